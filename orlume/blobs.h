@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+
+// The smooth viewer's main window: the frame at the top-left of the image
+// area, START beside it; the animation runs inside START's click handler.
+class TForm1 : public TForm {
+public:
+    TForm1();
+
+    TImage Image1{this};
+    TButton Button1{this};
+
+    // Switches the window to double-buffered painting.
+    void FormCreate();
+    // Asks the animation to stop on Escape.
+    void FormKeyDown(Word& Key);
+    // Seeds a fresh set of blobs and animates it until Escape; while an
+    // animation runs, a press only reseeds it.
+    void Button1Click();
+
+private:
+    void RunAnimation();
+
+    enum class TAnimation { Idle, Running };
+    TAnimation animation_ = TAnimation::Idle;
+};
+
+extern TForm1* Form1;
+extern bool StopRequested;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <array>
+#include <cstdint>
+
+// The smooth blob field: 8 round blobs of their own radii moving through a
+// 200 x 200 square and bouncing off its edges, and the grey level their summed
+// influence gives each pixel, wrapping every 160 steps.
+
+constexpr int FieldSize = 200;
+constexpr int BlobCount = 8;
+constexpr int MinRadius = 16;
+constexpr int MaxRadius = 63;
+constexpr int MaxSpeed = 3;
+constexpr int GreyLevels = 160;
+constexpr int FullContribution = 256;
+constexpr TColor GreyStep = 0x010101;
+
+struct TBlob {
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t VX;
+    std::int32_t VY;
+    std::int32_t R;
+};
+
+extern std::array<TBlob, BlobCount> BlobSet;
+
+// Seeds the generator from the clock and draws a fresh set of blobs, all moving right and down.
+void SeedBlobs();
+
+// Returns the grey level 0..159 of pixel (x, y) from the blobs' current places.
+int ShadeAt(int x, int y);
+
+// Writes the grey of every pixel of the field into the 200 x 200 frame.
+void RenderFrame(TBitmap& frame);
+
+// Advances every blob by one step, turning it back at the edges.
+void MoveBlobs();

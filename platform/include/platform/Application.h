@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class TForm;
+
+// The program's application object: it owns the forms and runs the message loop.
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Starts the windowing system; the arguments are the toolkit's own (such as -platform).
+    void Initialize(int& argc, char** argv);
+
+    // Every main window has its own taskbar entry on Linux desktops; the flag records the design.
+    bool MainFormOnTaskbar = false;
+
+    // Creates a form from its design and keeps it until the program ends; the first is the main form.
+    template <typename T>
+    void CreateForm(T*& reference)
+    {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        AdoptForm(std::move(form));
+    }
+
+    // Shows the main form and handles messages until Terminate; then frees the forms.
+    void Run();
+    // Handles every waiting message (input, paints, close requests) and returns.
+    void ProcessMessages();
+    // Ends the message loop; the main form closing calls it.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+    // Frees the forms and shuts the windowing system down.
+    void Finalize();
+
+private:
+    void AdoptForm(std::unique_ptr<TForm> form);
+
+    struct Toolkit;
+    std::unique_ptr<Toolkit> toolkit_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    bool terminated_ = false;
+};
+
+extern TApplication Application;

@@ -1,0 +1,61 @@
+#include "platform/Application.h"
+
+#include "platform/Form.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+TApplication Application;
+
+struct TApplication::Toolkit {
+    std::unique_ptr<QApplication> app;
+};
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() { Finalize(); }
+
+void TApplication::Initialize(int& argc, char** argv)
+{
+    if (toolkit_) return;
+    toolkit_ = std::make_unique<Toolkit>();
+    toolkit_->app = std::make_unique<QApplication>(argc, argv);
+    // The message loop ends on Terminate, which the main form's closing calls.
+    QApplication::setQuitOnLastWindowClosed(false);
+    terminated_ = false;
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form)
+{
+    TForm* created = form.get();
+    forms_.push_back(std::move(form));
+    created->DoCreate();
+}
+
+void TApplication::Run()
+{
+    if (TForm* main = MainForm(); main != nullptr && !terminated_) main->Show();
+    while (!terminated_) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Finalize();
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void TApplication::Finalize()
+{
+    forms_.clear();
+    toolkit_.reset();
+}

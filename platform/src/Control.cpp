@@ -1,0 +1,28 @@
+#include "platform/Control.h"
+
+#include "ControlHandle.h"
+#include "platform/Form.h"
+
+TControl::TControl(TForm* owner, std::unique_ptr<TControlHandle> handle)
+    : TabOrder([this] { return tabOrder_; },
+               [this](const int& order) {
+                   tabOrder_ = order;
+                   if (owner_ != nullptr) owner_->UpdateTabOrder();
+               }),
+      owner_(owner),
+      handle_(std::move(handle))
+{
+    if (owner_ != nullptr) owner_->AddControl(this);
+}
+
+TControl::~TControl()
+{
+    if (owner_ != nullptr) owner_->RemoveControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    handle_->Widget()->setGeometry(left, top, width, height);
+}
+
+QWidget* ParentWidgetOf(TForm* owner) { return owner != nullptr ? owner->Handle().Widget() : nullptr; }
