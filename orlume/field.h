@@ -24,6 +24,7 @@ struct TBlob {
     std::int32_t VX;
     std::int32_t VY;
     std::int32_t R;
+    bool operator==(const TBlob&) const = default;
 };
 
 extern std::array<TBlob, BlobCount> BlobSet;

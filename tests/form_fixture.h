@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ControlHandle.h"
+#include "platform/Application.h"
+#include "platform/Control.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Starts the application object for one test and frees it, forms and all, afterwards.
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Application.Initialize(argc_, argv_); }
+    void TearDown() override { Application.Finalize(); }
+
+    static QWidget* WidgetOf(const TControl& control) { return control.Handle().Widget(); }
+
+    // Grabs what a control shows, in its own pixels.
+    static QImage Grab(const TControl& control)
+    {
+        return WidgetOf(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "form_test";
+    char* argv_[2] = {name_, nullptr};
+};
+
+// Calls a probe on every pass of the event loop, including each message
+// processing of a running animation, until it goes out of scope.
+class LoopProbe {
+public:
+    explicit LoopProbe(std::function<void(int pass)> probe) : probe_(std::move(probe))
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { probe_(pass_++); });
+        timer_.start();
+    }
+    int Passes() const { return pass_; }
+
+private:
+    std::function<void(int)> probe_;
+    QTimer timer_;
+    int pass_ = 0;
+};

@@ -1,0 +1,183 @@
+#include "field.h"
+
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+constexpr TBlob FarAway{100000, 100000, 1, 1, MinRadius};
+
+// Puts the given blobs first and parks the rest far outside the field.
+void PlaceBlobs(std::initializer_list<TBlob> blobs)
+{
+    BlobSet.fill(FarAway);
+    std::copy(blobs.begin(), blobs.end(), BlobSet.begin());
+}
+
+struct ContributionCase {
+    int d;
+    int contribution;
+};
+
+void PrintTo(const ContributionCase& c, std::ostream* out) { *out << "d=" << c.d << " g=" << c.contribution; }
+
+class LoneBlobOfRadius20 : public ::testing::TestWithParam<ContributionCase> {};
+
+TEST_P(LoneBlobOfRadius20, ShadeIsTheContributionAtThatDistanceWrappedAt160)
+{
+    const auto [d, contribution] = GetParam();
+    PlaceBlobs({{100, 100, 1, 1, 20}});
+    EXPECT_EQ(ShadeAt(100 + d, 100), contribution % GreyLevels);
+    EXPECT_EQ(ShadeAt(100, 100 - d), contribution % GreyLevels);
+}
+
+INSTANTIATE_TEST_SUITE_P(DistanceZeroToRadius, LoneBlobOfRadius20,
+                         ::testing::Values(ContributionCase{0, 256}, ContributionCase{1, 255}, ContributionCase{2, 251},
+                                           ContributionCase{3, 245}, ContributionCase{4, 236}, ContributionCase{5, 225},
+                                           ContributionCase{6, 212}, ContributionCase{7, 197}, ContributionCase{8, 181},
+                                           ContributionCase{9, 163}, ContributionCase{10, 144}, ContributionCase{11, 125},
+                                           ContributionCase{12, 105}, ContributionCase{13, 85}, ContributionCase{14, 67},
+                                           ContributionCase{15, 49}, ContributionCase{16, 33}, ContributionCase{17, 20},
+                                           ContributionCase{18, 9}, ContributionCase{19, 2}, ContributionCase{20, 0},
+                                           ContributionCase{21, 0}),
+                         [](const auto& info) { std::string name = "d";
+                             return name.append(std::to_string(info.param.d)); });
+
+TEST(ShadeAt, UsesTheRoundedDistance)
+{
+    PlaceBlobs({{100, 100, 1, 1, 20}});
+    // sqrt(3^2 + 4^2) = 5 exactly; sqrt(2^2 + 19^2) = 19.10 rounds to 19;
+    // sqrt(14^2 + 14^2) = 19.80 rounds to 20, the rim, which gives nothing.
+    EXPECT_EQ(ShadeAt(103, 104), 225 % GreyLevels);
+    EXPECT_EQ(ShadeAt(102, 119), 2);
+    EXPECT_EQ(ShadeAt(114, 114), 0);
+}
+
+TEST(ShadeAt, SumsEveryBlobModulo160)
+{
+    PlaceBlobs({{50, 50, 1, 1, 30}});
+    EXPECT_EQ(ShadeAt(50, 50), 96) << "a lone centre";
+    EXPECT_EQ(ShadeAt(150, 150), 0) << "outside every blob";
+
+    PlaceBlobs({{50, 50, 1, 1, 30}, {50, 50, 2, 3, 40}});
+    EXPECT_EQ(ShadeAt(50, 50), 32) << "two centres: 512 mod 160";
+
+    BlobSet.fill({7, 7, 1, 1, 63});
+    EXPECT_EQ(ShadeAt(7, 7), (8 * 256) % GreyLevels) << "all eight centres";
+}
+
+TEST(RenderFrame, WritesEachPixelsGreyInAllThreeChannels)
+{
+    PlaceBlobs({{20, 30, 1, 1, 25}, {190, 5, 1, 1, 40}, {100, 199, 1, 1, 63}});
+    TBitmap frame(FieldSize, FieldSize);
+    RenderFrame(frame);
+    for (int y = 0; y < FieldSize; ++y)
+        for (int x = 0; x < FieldSize; ++x)
+            ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u) << x << "," << y;
+}
+
+struct MoveCase {
+    const char* name;
+    int position, velocity, radius, steps;
+    int expectedPosition, expectedVelocity;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+
+class MoveBlobsAxis : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveBlobsAxis, BouncesBothAxesAlike)
+{
+    const MoveCase c = GetParam();
+    const TBlob start{c.position, c.position, c.velocity, c.velocity, c.radius};
+    PlaceBlobs({start});
+    for (int i = 0; i < c.steps; ++i) MoveBlobs();
+    EXPECT_EQ(BlobSet[0].X, c.expectedPosition);
+    EXPECT_EQ(BlobSet[0].VX, c.expectedVelocity);
+    EXPECT_EQ(BlobSet[0].Y, c.expectedPosition);
+    EXPECT_EQ(BlobSet[0].VY, c.expectedVelocity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, MoveBlobsAxis,
+    ::testing::Values(MoveCase{"OverhangingFarEdgeTurnsBack", 190, 2, 20, 1, 178, -2},
+                      MoveCase{"TouchingFarEdgeGoesOn", 180, 2, 20, 1, 182, 2},
+                      MoveCase{"OverhangNextStepTurnsBack", 180, 2, 20, 2, 178, -2},
+                      MoveCase{"SeededAtNearEdgeFirstStep", 5, 2, 20, 1, 18, -2},
+                      MoveCase{"SeededAtNearEdgeSecondStep", 5, 2, 20, 2, 22, 2},
+                      MoveCase{"SeededAtNearEdgeThirdStep", 5, 2, 20, 3, 24, 2},
+                      MoveCase{"FreeInTheMiddle", 100, 3, 16, 10, 130, 3},
+                      MoveCase{"TouchingNearEdgeGoesOn", 20, -3, 20, 1, 17, -3}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST(MoveBlobs, MovesEveryBlobOnItsOwnAxes)
+{
+    BlobSet = {{{10, 100, 1, -2, 8}, {100, 100, 3, 3, 16}, {100, 100, -1, 1, 16}, {60, 60, 2, 1, 16},
+                {100, 30, 1, 1, 40}, {20, 180, 1, 1, 16}, {150, 150, -3, -3, 16}, {40, 40, 1, 2, 16}}};
+    MoveBlobs();
+    EXPECT_EQ(BlobSet[0].X, 11);
+    EXPECT_EQ(BlobSet[0].Y, 98);
+    EXPECT_EQ(BlobSet[4].X, 101);
+    EXPECT_EQ(BlobSet[4].Y, 39) << "put back at its radius, turned, then advanced";
+    EXPECT_EQ(BlobSet[4].VY, -1);
+    EXPECT_EQ(BlobSet[6].X, 147);
+}
+
+TEST(SeedBlobs, DrawsEveryBlobInRangeMovingRightAndDown)
+{
+    std::set<int> xs, radii, speeds;
+    for (int run = 0; run < 2000; ++run) {
+        SeedBlobs();
+        for (const TBlob& blob : BlobSet) {
+            ASSERT_GE(blob.X, 0);
+            ASSERT_LT(blob.X, FieldSize);
+            ASSERT_GE(blob.Y, 0);
+            ASSERT_LT(blob.Y, FieldSize);
+            ASSERT_GE(blob.R, MinRadius);
+            ASSERT_LE(blob.R, MaxRadius);
+            ASSERT_GE(blob.VX, 1);
+            ASSERT_LE(blob.VX, MaxSpeed);
+            ASSERT_GE(blob.VY, 1);
+            ASSERT_LE(blob.VY, MaxSpeed);
+            xs.insert(blob.X);
+            radii.insert(blob.R);
+            speeds.insert(blob.VY);
+        }
+    }
+    EXPECT_EQ(xs.size(), 200u) << "every column is reachable";
+    EXPECT_EQ(radii.size(), 48u) << "every radius is reachable";
+    EXPECT_EQ(speeds.size(), 3u);
+}
+
+TEST(SeedBlobs, DrawsPositionRadiusThenVelocitiesPerBlob)
+{
+    RandomizeFrom(42);
+    SeedBlobs();
+    const auto seeded = BlobSet;
+    RandomizeFrom(42);
+    Randomize();
+    for (const TBlob& blob : seeded) {
+        EXPECT_EQ(blob.X, Random(200));
+        EXPECT_EQ(blob.Y, Random(200));
+        EXPECT_EQ(blob.R, Random(48) + 16);
+        EXPECT_EQ(blob.VX, Random(3) + 1);
+        EXPECT_EQ(blob.VY, Random(3) + 1);
+    }
+}
+
+TEST(SeedBlobs, TwoSeedingsGiveUnrelatedSets)
+{
+    SeedBlobs();
+    const auto first = BlobSet;
+    SeedBlobs();
+    int same = 0;
+    for (int i = 0; i < BlobCount; ++i)
+        same += std::tie(first[i].X, first[i].Y, first[i].R) == std::tie(BlobSet[i].X, BlobSet[i].Y, BlobSet[i].R);
+    EXPECT_LT(same, 2);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "blobs.h"
+#include "field.h"
+#include "form_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+constexpr int MaxPasses = 5000;
+
+class OrlumeForm : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        StopRequested = false;
+        Application.CreateForm(Form1);
+        Form1->Show();
+        QWidget* window = WidgetOf(*Form1);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    QWidget* Window() const { return WidgetOf(*Form1); }
+    QWidget* Start() const { return WidgetOf(Form1->Button1); }
+    QImage Screen() const { return Grab(*Form1); }
+
+    void ClickStart() { QTest::mouseClick(Start(), Qt::LeftButton); }
+
+    // Sends Escape where a real key goes: to the focused control, or to the window.
+    void PressEscape()
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : Window(), Qt::Key_Escape);
+    }
+
+    // Clicks START and calls probe on every message processing of the
+    // animation until it ends; an animation that never ends fails the test.
+    void Animate(const std::function<void(int pass)>& probe)
+    {
+        LoopProbe loop([&](int pass) {
+            if (pass == MaxPasses) {
+                ADD_FAILURE() << "the animation did not stop";
+                StopRequested = true;
+                return;
+            }
+            probe(pass);
+        });
+        ClickStart();
+    }
+
+    static bool AllMovingRightAndDown()
+    {
+        return std::all_of(BlobSet.begin(), BlobSet.end(), [](const TBlob& b) { return b.VX > 0 && b.VY > 0; });
+    }
+};
+
+TEST_F(OrlumeForm, FollowsItsDesign)
+{
+    EXPECT_EQ(static_cast<std::string>(Form1->Caption), "Metaballs");
+    EXPECT_EQ(Window()->size(), QSize(406, 244));
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25));
+    EXPECT_EQ(QApplication::focusWidget(), Start());
+    EXPECT_TRUE(Form1->KeyPreview);
+    EXPECT_TRUE(Form1->DoubleBuffered) << "FormCreate ran";
+    EXPECT_EQ(Window()->font().pixelSize(), 11);
+
+    Window()->resize(700, 500);
+    EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25)) << "controls keep their places";
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+}
+
+class OrlumeEscape : public OrlumeForm, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrlumeEscape, StopsAfterTheFrameShownWhicheverControlHasTheFocus)
+{
+    const bool focusOnStart = GetParam();
+    std::array<TBlob, BlobCount> atEscape{};
+    QImage shownAtEscape;
+    Animate([&](int pass) {
+        if (pass != 5) return;
+        if (!focusOnStart) Start()->clearFocus();
+        atEscape = BlobSet;
+        shownAtEscape = Screen();
+        PressEscape();
+    });
+    EXPECT_TRUE(StopRequested);
+    EXPECT_EQ(BlobSet, atEscape) << "no step after Escape";
+    EXPECT_EQ(Screen(), shownAtEscape) << "no frame after Escape";
+    EXPECT_EQ(TBitmap::InstanceCount(), 0) << "the frame bitmap is freed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, OrlumeEscape, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OnStart" : "OnNothing"; });
+
+TEST_F(OrlumeForm, EscapeWhileIdleIsClearedByTheNextStart)
+{
+    PressEscape();
+    EXPECT_TRUE(StopRequested);
+    std::array<TBlob, BlobCount> previous{};
+    int steps = 0;
+    Animate([&](int pass) {
+        if (pass > 0 && BlobSet != previous) ++steps;
+        previous = BlobSet;
+        if (steps == 3) PressEscape();
+    });
+    EXPECT_EQ(steps, 3);
+}
+
+TEST_F(OrlumeForm, EachStartSeedsAnUnrelatedSetMovingRightAndDown)
+{
+    std::array<std::array<TBlob, BlobCount>, 2> seeded{};
+    for (auto& set : seeded) {
+        Animate([&](int pass) {
+            if (pass == 0) set = BlobSet;
+            if (pass == 3) PressEscape();
+        });
+    }
+    for (const auto& set : seeded) {
+        BlobSet = set;
+        EXPECT_TRUE(AllMovingRightAndDown());
+    }
+    EXPECT_NE(seeded[0], seeded[1]);
+}
+
+TEST_F(OrlumeForm, StartWhileRunningReseedsTheRunningLoopWithoutNesting)
+{
+    int maxBitmaps = 0;
+    int reseeds = 0;
+    Animate([&](int pass) {
+        maxBitmaps = std::max(maxBitmaps, TBitmap::InstanceCount());
+        if (pass == 3 || pass == 6) {
+            for (int press = 0; press < 50; ++press) ClickStart();
+            EXPECT_TRUE(AllMovingRightAndDown()) << "the last press reseeded";
+            EXPECT_FALSE(StopRequested);
+            ++reseeds;
+        }
+        if (pass == 8) PressEscape();
+    });
+    EXPECT_EQ(reseeds, 2) << "the loop went on after each storm of presses; one Escape ended it";
+    EXPECT_EQ(maxBitmaps, 1);
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+}
+
+TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)
+{
+    std::array<TBlob, BlobCount> lastDrawn{};
+    Animate([&](int pass) {
+        if (pass == 2) lastDrawn = BlobSet;
+        if (pass == 3) PressEscape();
+    });
+    const QImage screen = Screen();
+    BlobSet = lastDrawn;
+    for (int y = 0; y < FieldSize; ++y)
+        for (int x = 0; x < FieldSize; ++x)
+            ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, ShadeAt(x, y) * 0x010101u) << x << "," << y;
+    const QRgb background = QApplication::palette().color(QPalette::Button).rgb();
+    for (const QPoint p : {QPoint(200, 0), QPoint(319, 199), QPoint(0, 200), QPoint(319, 239), QPoint(250, 120)})
+        EXPECT_EQ(screen.pixel(p), background) << p.x() << "," << p.y();
+}
+
+TEST_F(OrlumeForm, SpaceOnTheFocusedStartStarts)
+{
+    LoopProbe loop([&](int pass) {
+        if (pass == 3) PressEscape();
+    });
+    QTest::keyClick(Start(), Qt::Key_Space);
+    EXPECT_TRUE(StopRequested);
+    EXPECT_GE(loop.Passes(), 4) << "the animation ran inside the press";
+}
+
+TEST_F(OrlumeForm, CloseRequestWhileRunningEndsTheAnimationAndTheProgram)
+{
+    std::array<TBlob, BlobCount> atClose{};
+    Animate([&](int pass) {
+        if (pass != 3) return;
+        atClose = BlobSet;
+        Form1->Close();
+    });
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(BlobSet, atClose) << "no frame after the close request";
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    Application.Run();  // returns at once: the program ends
+}
+
+TEST_F(OrlumeForm, CloseRequestWhileIdleEndsTheProgramAtOnce)
+{
+    QTimer::singleShot(0, [] { Form1->Close(); });
+    Application.Run();
+    EXPECT_TRUE(Application.Terminated());
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "form_fixture.h"
+#include "platform/Bitmap.h"
+#include "platform/Button.h"
+#include "platform/CheckBox.h"
+#include "platform/Form.h"
+#include "platform/Image.h"
+#include "platform/Random.h"
+
+#include <QTest>
+
+#include <array>
+#include <set>
+
+namespace {
+
+TEST(Bitmap, PixelsReadBackWhatWasWrittenAndIgnoreWritesOutside)
+{
+    TBitmap bitmap(3, 2);
+    bitmap.Canvas.Pixels[2][1] = 0x123456;
+    bitmap.Canvas.Pixels[0][0] = 0xFFFFFF;
+    bitmap.Canvas.Pixels[3][0] = 0xABCDEF;
+    bitmap.Canvas.Pixels[-1][1] = 0xABCDEF;
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[2][1]), 0x123456u);
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[0][0]), 0xFFFFFFu);
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[3][0]), clBlack);
+    EXPECT_EQ(bitmap.ScanLine(1)[2], PixelOf(0x123456)) << "stored in row order, opaque";
+    EXPECT_EQ(bitmap.ScanLine(0)[1], PixelOf(clBlack)) << "a new bitmap is black";
+    EXPECT_EQ(bitmap.ScanLine(1)[0], PixelOf(clBlack));
+}
+
+TEST(Bitmap, CountsLiveInstances)
+{
+    const int before = TBitmap::InstanceCount();
+    {
+        TBitmap a(1, 1), b(2, 2);
+        EXPECT_EQ(TBitmap::InstanceCount(), before + 2);
+    }
+    EXPECT_EQ(TBitmap::InstanceCount(), before);
+}
+
+TEST(Random, StaysInRangeAndCoversItEvenly)
+{
+    RandSeed(7);
+    for (const int range : {1, 3, 48, 200, 1 << 30}) {
+        std::array<int, 200> hits{};
+        for (int i = 0; i < 60000; ++i) {
+            const int value = Random(range);
+            ASSERT_GE(value, 0);
+            ASSERT_LT(value, range);
+            if (range <= 200) ++hits[value];
+        }
+        if (range > 200) continue;
+        const double expected = 60000.0 / range;
+        for (int v = 0; v < range; ++v) EXPECT_NEAR(hits[v], expected, 6 * std::sqrt(expected) + 1) << range << ":" << v;
+    }
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-5), 0);
+}
+
+TEST(Random, RandomizeNeverRepeatsAndRandomizeFromReplays)
+{
+    std::set<std::array<int, 4>> sequences;
+    for (int i = 0; i < 1000; ++i) {
+        Randomize();
+        sequences.insert({Random(1 << 30), Random(1 << 30), Random(1 << 30), Random(1 << 30)});
+    }
+    EXPECT_EQ(sequences.size(), 1000u) << "calls within the same millisecond still differ";
+
+    auto replay = [] {
+        RandomizeFrom(99);
+        std::array<int, 6> draws{};
+        for (int& d : draws) {
+            Randomize();
+            d = Random(1000000);
+        }
+        return draws;
+    };
+    const auto first = replay();
+    EXPECT_EQ(replay(), first);
+    EXPECT_NE(first[0], first[1]) << "each Randomize still starts a new sequence";
+    RandSeed(1);
+}
+
+// A form with a button and a check box, as a viewer's design builds it.
+class TwoControlForm : public TForm {
+public:
+    TwoControlForm()
+    {
+        ClientWidth = 200;
+        ClientHeight = 100;
+        Button.SetBounds(10, 10, 75, 25);
+        Button.Caption = "Go";
+        Button.TabOrder = 0;
+        Button.OnClick = [this] { ++clicks; };
+        Box.SetBounds(10, 50, 70, 17);
+        Box.Caption = "Box";
+        Box.TabOrder = 1;
+        OnKeyDown = [this](Word& key) {
+            keys.push_back(key);
+            if (key == swallow) key = 0;
+        };
+    }
+    TButton Button{this};
+    TCheckBox Box{this};
+    std::vector<Word> keys;
+    Word swallow = 0;
+    int clicks = 0;
+};
+
+class FormLayer : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        Application.CreateForm(form);
+        form->Show();
+        WidgetOf(*form)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+    }
+    TwoControlForm* form = nullptr;
+};
+
+TEST_F(FormLayer, KeyPreviewShowsEachKeyOnceBeforeTheFocusedControl)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(form->keys.empty()) << "without KeyPreview the focused control's keys stay its own";
+
+    form->KeyPreview = true;
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_Escape);
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_A);
+    EXPECT_EQ(form->keys, (std::vector<Word>{VK_ESCAPE, 'A'})) << "once each, though the button passes them on";
+
+    form->swallow = VK_SPACE;
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_Space);
+    EXPECT_EQ(form->clicks, 0) << "a swallowed key never reaches the button";
+}
+
+TEST_F(FormLayer, ButtonAndCheckBoxFollowTheTabOrderAndAnswerSpace)
+{
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->Button)) << "first in tab order has the focus";
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_Space);
+    EXPECT_EQ(form->clicks, 1);
+    QTest::mouseClick(WidgetOf(form->Button), Qt::LeftButton);
+    EXPECT_EQ(form->clicks, 2);
+
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(form->Box));
+    EXPECT_FALSE(form->Box.Checked);
+    QTest::keyClick(WidgetOf(form->Box), Qt::Key_Space);
+    EXPECT_TRUE(form->Box.Checked);
+    QTest::mouseClick(WidgetOf(form->Box), Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_FALSE(form->Box.Checked);
+}
+
+TEST_F(FormLayer, ClosingTheMainFormTerminatesTheApplication)
+{
+    EXPECT_FALSE(Application.Terminated());
+    form->Close();
+    EXPECT_TRUE(Application.Terminated());
+}
+
+// An image control alone on a form, for checking how pictures are drawn.
+class ImageForm : public TForm {
+public:
+    ImageForm()
+    {
+        ClientWidth = 330;
+        ClientHeight = 250;
+        Image.SetBounds(0, 0, 320, 240);
+    }
+    TImage Image{this};
+};
+
+class ImageLayer : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        Application.CreateForm(form);
+        form->Show();
+    }
+
+    // A picture in which every pixel has its own colour.
+    static void Paint(TBitmap& bitmap)
+    {
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x) bitmap.Canvas.Pixels[x][y] = static_cast<TColor>(x * 0x10000 + y * 0x100 + 7);
+    }
+    ImageForm* form = nullptr;
+};
+
+TEST_F(ImageLayer, UnstretchedPictureSitsAtTheTopLeftOverTheBackground)
+{
+    const QRgb background = QApplication::palette().color(QPalette::Button).rgb();
+    EXPECT_FALSE(form->Image.Picture.Graphic);
+    EXPECT_EQ(Grab(*form).pixel(10, 10), background) << "an empty image shows the background";
+
+    {
+        TBitmap bitmap(200, 200);
+        Paint(bitmap);
+        form->Image.Picture.Graphic = bitmap;
+        bitmap.Canvas.Pixels[0][0] = clWhite;  // the control keeps its own copy
+    }
+    EXPECT_TRUE(form->Image.Picture.Graphic);
+    const QImage screen = Grab(*form);
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 200; x += 7) ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, static_cast<QRgb>(x * 0x10000 + y * 0x100 + 7));
+    EXPECT_EQ(screen.pixel(200, 10), background);
+    EXPECT_EQ(screen.pixel(10, 200), background);
+    EXPECT_EQ(screen.pixel(319, 239), background);
+}
+
+TEST_F(ImageLayer, StretchedPictureFillsTheControlInSharpBlocks)
+{
+    form->Image.Stretch = true;
+    TBitmap bitmap(80, 60);
+    Paint(bitmap);
+    form->Image.Picture.Graphic = bitmap;
+    const QImage screen = Grab(*form);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, static_cast<QRgb>((x / 4) * 0x10000 + (y / 4) * 0x100 + 7)) << x << "," << y;
+}
+
+} // namespace

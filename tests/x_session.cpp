@@ -1,0 +1,140 @@
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command, int keepFd)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keepFd) close(fd);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (Running()) {
+        kill(pid_, SIGKILL);
+        WaitExit(std::chrono::seconds(5));
+    }
+}
+
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        Pause(std::chrono::milliseconds(10));
+    }
+    return status_;
+}
+
+bool ChildProcess::Running() { return !WaitExit(std::chrono::milliseconds(0)); }
+
+XSession::XSession()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-displayfd",
+                                             std::to_string(pipeFds[1])},
+                    pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) throw std::runtime_error("cannot open the Xvfb display");
+
+    windowManager_.emplace(std::vector<std::string>{"openbox"});
+    // The window manager is ready once it announces itself on the root window.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                           &after, &data);
+        if (data != nullptr) XFree(data);
+        if (items > 0) return;
+        Pause(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("openbox did not start");
+}
+
+XSession::~XSession()
+{
+    if (display_ != nullptr) XCloseDisplay(display_);
+    windowManager_.reset();
+    server_.reset();
+}
+
+void XSession::KillServer()
+{
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    kill(server_->Pid(), SIGTERM);
+    server_->WaitExit(std::chrono::seconds(5));
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string found = RunCommand("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        if (!found.empty()) return std::stoul(found);
+        Pause(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height)
+{
+    Shot shot{width, height, {}};
+    XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) throw std::runtime_error("XGetImage failed");
+    shot.pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            shot.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return shot;
+}
+
+void Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The X connection, kept opaque so that Xlib's macros stay out of the tests.
+struct _XDisplay;
+
+// A child process that is killed, if still running, when it goes out of scope.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& command, int keepFd = -1);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Waits for the process to end; returns its exit status, 128 + signal when
+    // a signal ended it, or nothing if it still runs after the timeout.
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+    bool Running();
+    int Pid() const { return pid_; }
+
+private:
+    int pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A private X server (Xvfb) with a window manager (openbox). DISPLAY points at
+// it for this process and all it starts, for as long as the session lives.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+
+    _XDisplay* Connection() const { return display_; }
+    // Stops the X server under whatever runs in it.
+    void KillServer();
+
+private:
+    std::optional<ChildProcess> server_;
+    std::optional<ChildProcess> windowManager_;
+    _XDisplay* display_ = nullptr;
+};
+
+// What a window shows, one 0xRRGGBB value per pixel.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const Shot&) const = default;
+};
+
+// Runs a shell command and returns what it printed.
+std::string RunCommand(const std::string& command);
+
+// Returns the first visible window with this exact title, or 0 after the timeout.
+unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(10));
+
+// Reads a rectangle of a window's contents.
+Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
+
+// Sleeps for a while on the test's side.
+void Pause(std::chrono::milliseconds duration);
