@@ -95,4 +95,50 @@ TEST_F(Viewer, OrlumeStartsOnSpaceAndEndsWhenClosedWhileRunning)
     EXPECT_EQ(program_->WaitExit(2s), 0) << "a close request ends the running animation and the program";
 }
 
+// Checks a fast frame: pure black and white in sharp 4 x 4 blocks; returns the share of white.
+double ExpectBlackAndWhiteBlocks(const Shot& shot)
+{
+    int white = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            if (p != 0x000000 && p != 0xFFFFFF) {
+                ADD_FAILURE() << "not black or white at " << x << "," << y;
+                return 0;
+            }
+            if (p != shot.At(x / 4 * 4, y / 4 * 4)) {
+                ADD_FAILURE() << "not a sharp block at " << x << "," << y;
+                return 0;
+            }
+            white += p == 0xFFFFFF;
+        }
+    return white / (320.0 * 240.0);
+}
+
+TEST_F(Viewer, QuelletDrawsOutlinesOrSolidShapesInSharpBlocksAndEscapeFreezesIt)
+{
+    Start(QUELLET_PATH);
+    Click(363, 20);
+    Pause(600ms);
+    const double outlineWhite = ExpectBlackAndWhiteBlocks(Window());
+    EXPECT_GT(outlineWhite, 0.0) << "outlines are drawn";
+
+    Click(340, 72);  // "Solid Color"
+    Pause(400ms);
+    const Shot solid = Window();
+    const double solidWhite = ExpectBlackAndWhiteBlocks(solid);
+    EXPECT_GT(solidWhite, 1.5 * outlineWhite) << "filled shapes cover more than their outlines";
+    Pause(300ms);
+    EXPECT_NE(Window(), solid) << "the blobs move";
+
+    Key("Escape");
+    Pause(300ms);
+    const Shot stopped = Window();
+    Pause(400ms);
+    EXPECT_EQ(Window(), stopped) << "Escape froze the picture";
+
+    Key("alt+F4");
+    EXPECT_EQ(program_->WaitExit(2s), 0);
+}
+
 } // namespace

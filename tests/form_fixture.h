@@ -5,6 +5,7 @@
 #include "platform/Control.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -49,3 +50,27 @@ private:
     QTimer timer_;
     int pass_ = 0;
 };
+
+// Sends a key where a real key goes: to the focused control, or else to the window.
+inline void PressKey(QWidget* window, Qt::Key key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : window, key);
+}
+
+// Clicks a viewer's START and calls probe on every message processing of the
+// animation until it ends. An animation still running after many passes
+// fails the test and is stopped by forceStop.
+inline void Animate(QWidget* start, const std::function<void(int pass)>& probe, const std::function<void()>& forceStop)
+{
+    constexpr int MaxPasses = 5000;
+    LoopProbe loop([&](int pass) {
+        if (pass == MaxPasses) {
+            ADD_FAILURE() << "the animation did not stop";
+            forceStop();
+            return;
+        }
+        probe(pass);
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+}

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int MaxPasses = 5000;
-
 class OrlumeForm : public FormFixture {
 protected:
     void SetUp() override
@@ -26,27 +24,10 @@ protected:
     QImage Screen() const { return Grab(*Form1); }
 
     void ClickStart() { QTest::mouseClick(Start(), Qt::LeftButton); }
-
-    // Sends Escape where a real key goes: to the focused control, or to the window.
-    void PressEscape()
-    {
-        QWidget* focused = QApplication::focusWidget();
-        QTest::keyClick(focused != nullptr ? focused : Window(), Qt::Key_Escape);
-    }
-
-    // Clicks START and calls probe on every message processing of the
-    // animation until it ends; an animation that never ends fails the test.
+    void PressEscape() { PressKey(Window(), Qt::Key_Escape); }
     void Animate(const std::function<void(int pass)>& probe)
     {
-        LoopProbe loop([&](int pass) {
-            if (pass == MaxPasses) {
-                ADD_FAILURE() << "the animation did not stop";
-                StopRequested = true;
-                return;
-            }
-            probe(pass);
-        });
-        ClickStart();
+        ::Animate(Start(), probe, [] { StopRequested = true; });
     }
 
     static bool AllMovingRightAndDown()

@@ -23,6 +23,8 @@ TControl::~TControl()
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     handle_->Widget()->setGeometry(left, top, width, height);
+    designWidth_ = width;
+    AdjustSize();
 }
 
 QWidget* ParentWidgetOf(TForm* owner) { return owner != nullptr ? owner->Handle().Widget() : nullptr; }

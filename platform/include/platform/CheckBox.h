@@ -4,11 +4,16 @@
 
 #include <string>
 
-// A check box, toggled by the mouse or by Space while it has the focus.
+// A check box, toggled by the mouse or by Space while it has the focus. It
+// widens beyond its design width where the desktop's font needs more room
+// for the caption, so that the caption is never cut off.
 class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TForm* owner);
 
     TProperty<std::string> Caption;
     TProperty<bool> Checked;
+
+protected:
+    void AdjustSize() override;
 };

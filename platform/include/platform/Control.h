@@ -30,8 +30,14 @@ public:
 protected:
     TControl(TForm* owner, std::unique_ptr<TControlHandle> handle);
 
+    // Lets a control correct its size after it was placed or its content changed.
+    virtual void AdjustSize() {}
+    // The width the design gave the control.
+    int DesignWidth() const { return designWidth_; }
+
 private:
     TForm* owner_;
     std::unique_ptr<TControlHandle> handle_;
     int tabOrder_ = -1;
+    int designWidth_ = 0;
 };

@@ -1,0 +1,71 @@
+#include "blobs_fast.h"
+
+#include "field.h"
+#include "platform/Application.h"
+#include "platform/Sleep.h"
+
+TForm1* Form1 = nullptr;
+bool StopRequested = false;
+
+namespace {
+constexpr unsigned FramePauseMs = 100;
+}
+
+TForm1::TForm1()
+{
+    Caption = "Metaballs";
+    ClientWidth = 406;
+    ClientHeight = 244;
+    Color = clBtnFace;
+    Font = TFont{.Name = "Tahoma", .Height = -11, .Color = clWindowText};
+    KeyPreview = true;
+    OnCreate = [this] { FormCreate(); };
+    OnKeyDown = [this](Word& Key) { FormKeyDown(Key); };
+
+    Image1.SetBounds(0, 0, 320, 240);
+    Image1.Stretch = true;
+
+    Button1.SetBounds(326, 8, 75, 25);
+    Button1.Caption = "START";
+    Button1.TabOrder = 0;
+    Button1.OnClick = [this] { Button1Click(); };
+
+    chbSolidColor.SetBounds(326, 64, 70, 17);
+    chbSolidColor.Caption = "Solid Color";
+    chbSolidColor.TabOrder = 1;
+    chbSolidColor.Checked = false;
+}
+
+void TForm1::FormCreate() { DoubleBuffered = true; }
+
+void TForm1::FormKeyDown(Word& Key)
+{
+    if (Key == VK_ESCAPE) StopRequested = true;
+}
+
+void TForm1::Button1Click()
+{
+    SeedBlobs();
+    StopRequested = false;
+    // A press handled inside the running loop's message processing has just
+    // reseeded that loop's blobs; it goes on with them.
+    if (animation_ == TAnimation::Running) return;
+    RunAnimation();
+}
+
+void TForm1::RunAnimation()
+{
+    animation_ = TAnimation::Running;
+    BuildFalloffTable();
+    TBitmap Bitmap(FieldWidth, FieldHeight);
+    for (;;) {
+        Sleep(FramePauseMs);
+        Application.ProcessMessages();
+        // Closing the window ends the animation too, so that the program can end.
+        if (StopRequested || Application.Terminated()) break;
+        RenderFrame(Bitmap, chbSolidColor.Checked ? TDrawMode::Solid : TDrawMode::Outline);
+        Image1.Picture.Graphic = Bitmap;
+        MoveBlobs();
+    }
+    animation_ = TAnimation::Idle;
+}

@@ -1,0 +1,97 @@
+#include "field.h"
+
+#include "platform/Random.h"
+
+#include <cmath>
+#include <cstdlib>
+
+std::array<TFastBlob, BlobCount> BlobSet{};
+std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable{};
+
+namespace {
+
+// Each table column laid out by signed horizontal offset -79..79, so that a
+// blob's weights along one frame row are one contiguous run: the weight at
+// column x of a blob at X sits at MirroredRows[dy][x - X + FieldWidth - 1].
+constexpr int MirroredWidth = 2 * FieldWidth - 1;
+std::array<std::array<std::uint8_t, MirroredWidth>, FieldHeight> MirroredRows{};
+
+// Turns a blob that has left the margin at either end of one axis back
+// against that end, then advances it by one step.
+void MoveAxis(std::int32_t& position, std::int32_t& velocity, int size)
+{
+    if (position + EdgeMargin > size) {
+        velocity = -velocity;
+        position = size - EdgeMargin;
+    }
+    if (position - EdgeMargin < 0) {
+        velocity = -velocity;
+        position = EdgeMargin;
+    }
+    position += velocity;
+}
+
+} // namespace
+
+void BuildFalloffTable()
+{
+    for (int dy = 0; dy < FieldHeight; ++dy) {
+        for (int dx = 0; dx < FieldWidth; ++dx) {
+            const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+            const double w = d >= FullWeightDistance ? FullWeightDistance / d : 1.0;
+            FalloffTable[dx][dy] = static_cast<std::uint8_t>(std::lround(FullWeight * w));
+        }
+    }
+    for (int dy = 0; dy < FieldHeight; ++dy)
+        for (int k = 0; k < MirroredWidth; ++k) MirroredRows[dy][k] = FalloffTable[std::abs(k - (FieldWidth - 1))][dy];
+}
+
+void SeedBlobs()
+{
+    Randomize();
+    for (TFastBlob& blob : BlobSet) {
+        blob.X = Random(FieldWidth);
+        blob.Y = Random(FieldHeight);
+        blob.VX = Random(MaxSpeed) + 1;
+        blob.VY = Random(MaxSpeed) + 1;
+    }
+}
+
+std::uint8_t FieldSum(int x, int y)
+{
+    std::uint8_t sum = 0;
+    for (const TFastBlob& blob : BlobSet) sum = static_cast<std::uint8_t>(sum + FalloffTable[std::abs(x - blob.X)][std::abs(y - blob.Y)]);
+    return sum;
+}
+
+TColor ColourOfSum(std::uint8_t sum, TDrawMode mode)
+{
+    const bool white = mode == TDrawMode::Solid ? sum > SolidThreshold : sum >= OutlineThreshold && sum <= SolidThreshold;
+    return white ? clWhite : clBlack;
+}
+
+TColor PixelColourAt(int x, int y, TDrawMode mode) { return ColourOfSum(FieldSum(x, y), mode); }
+
+void RenderFrame(TBitmap& frame, TDrawMode mode)
+{
+    std::array<TPixel, 256> pixelOfSum;
+    for (int sum = 0; sum < 256; ++sum) pixelOfSum[sum] = PixelOf(ColourOfSum(static_cast<std::uint8_t>(sum), mode));
+
+    for (int y = 0; y < FieldHeight; ++y) {
+        std::array<std::uint8_t, FieldWidth> sums{};
+        for (const TFastBlob& blob : BlobSet) {
+            const std::uint8_t* weights = MirroredRows[std::abs(y - blob.Y)].data() + (FieldWidth - 1 - blob.X);
+            for (int x = 0; x < FieldWidth; ++x) sums[x] = static_cast<std::uint8_t>(sums[x] + weights[x]);
+        }
+        TPixel* row = frame.ScanLine(y);
+        for (int x = 0; x < FieldWidth; ++x) row[x] = pixelOfSum[sums[x]];
+    }
+}
+
+void MoveBlobs()
+{
+    for (TFastBlob& blob : BlobSet) {
+        MoveAxis(blob.X, blob.VX, FieldWidth);
+        MoveAxis(blob.Y, blob.VY, FieldHeight);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <array>
+#include <cstdint>
+
+// The fast blob field: 8 point blobs moving through an 80 x 60 field, each
+// weighing what a table of distances says, summed in 8 bits that wrap, and
+// read as black and white: filled shapes, or their outlines.
+
+constexpr int FieldWidth = 80;
+constexpr int FieldHeight = 60;
+constexpr int BlobCount = 8;
+constexpr int EdgeMargin = 4;
+constexpr int MaxSpeed = 3;
+constexpr double FullWeightDistance = 4.0;
+constexpr double FullWeight = 64.0;
+// Sums above this are inside a shape; the band up to it is the outline.
+constexpr std::uint8_t SolidThreshold = 96;
+constexpr std::uint8_t OutlineThreshold = 80;
+
+// How a frame shows the field: the band just outside each shape, or the shapes filled.
+enum class TDrawMode { Outline, Solid };
+
+struct TFastBlob {
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t VX;
+    std::int32_t VY;
+    bool operator==(const TFastBlob&) const = default;
+};
+
+extern std::array<TFastBlob, BlobCount> BlobSet;
+
+// Weight of a blob at [horizontal distance][vertical distance], 3..64.
+extern std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable;
+
+// Fills FalloffTable: 64 within distance 4 of a centre, 256 / distance beyond.
+void BuildFalloffTable();
+
+// Seeds the generator from the clock and draws a fresh set of blobs, all moving right and down.
+void SeedBlobs();
+
+// Returns the 8-bit, wrapping sum of every blob's weight at pixel (x, y).
+std::uint8_t FieldSum(int x, int y);
+
+// Returns white or black for a field sum in the given mode.
+TColor ColourOfSum(std::uint8_t sum, TDrawMode mode);
+
+// Returns white or black for pixel (x, y) in the given mode.
+TColor PixelColourAt(int x, int y, TDrawMode mode);
+
+// Writes every pixel of the 80 x 60 frame in the given mode.
+void RenderFrame(TBitmap& frame, TDrawMode mode);
+
+// Advances every blob by one step, turning it back at the edges.
+void MoveBlobs();

@@ -1,0 +1,197 @@
+#include "field.h"
+
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+class FastField : public ::testing::Test {
+protected:
+    void SetUp() override { BuildFalloffTable(); }
+};
+
+struct TableEntry {
+    int dx, dy, weight;
+};
+
+void PrintTo(const TableEntry& e, std::ostream* out) { *out << "[" << e.dx << "][" << e.dy << "]=" << e.weight; }
+
+class FalloffSample : public FastField, public ::testing::WithParamInterface<TableEntry> {};
+
+TEST_P(FalloffSample, HoldsItsWeight)
+{
+    const auto [dx, dy, weight] = GetParam();
+    EXPECT_EQ(FalloffTable[dx][dy], weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FalloffSample,
+                         ::testing::Values(TableEntry{0, 0, 64}, TableEntry{3, 0, 64}, TableEntry{4, 0, 64},
+                                           TableEntry{3, 3, 60}, TableEntry{5, 0, 51}, TableEntry{6, 0, 43},
+                                           TableEntry{8, 0, 32}, TableEntry{10, 0, 26}, TableEntry{16, 0, 16},
+                                           TableEntry{32, 0, 8}, TableEntry{40, 30, 5}, TableEntry{64, 0, 4},
+                                           TableEntry{0, 59, 4}, TableEntry{79, 0, 3}, TableEntry{79, 59, 3}),
+                         [](const auto& info) {
+                             std::string name = "dx";
+                             return name.append(std::to_string(info.param.dx)).append("dy").append(std::to_string(info.param.dy));
+                         });
+
+TEST_F(FastField, TableStaysBetween3And64)
+{
+    for (const auto& column : FalloffTable)
+        for (const std::uint8_t weight : column) {
+            ASSERT_GE(weight, 3);
+            ASSERT_LE(weight, 64);
+        }
+}
+
+struct SumCase {
+    int sum;
+    TDrawMode mode;
+    TColor colour;
+};
+
+void PrintTo(const SumCase& c, std::ostream* out)
+{
+    *out << c.sum << (c.mode == TDrawMode::Solid ? " solid" : " outline");
+}
+
+class Thresholds : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(Thresholds, ClassifyTheSum)
+{
+    const auto [sum, mode, colour] = GetParam();
+    EXPECT_EQ(ColourOfSum(static_cast<std::uint8_t>(sum), mode), colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothModes, Thresholds,
+    ::testing::Values(SumCase{79, TDrawMode::Outline, clBlack}, SumCase{80, TDrawMode::Outline, clWhite},
+                      SumCase{96, TDrawMode::Outline, clWhite}, SumCase{97, TDrawMode::Outline, clBlack},
+                      SumCase{255, TDrawMode::Outline, clBlack}, SumCase{0, TDrawMode::Outline, clBlack},
+                      SumCase{96, TDrawMode::Solid, clBlack}, SumCase{97, TDrawMode::Solid, clWhite},
+                      SumCase{255, TDrawMode::Solid, clWhite}, SumCase{0, TDrawMode::Solid, clBlack},
+                      SumCase{80, TDrawMode::Solid, clBlack}));
+
+TEST_F(FastField, SumsWrapInEightBitsAndPixelsFollowTheirSums)
+{
+    BlobSet.fill({30, 20, 1, 1});
+    EXPECT_EQ(FieldSum(30, 20), 0) << "8 x 64 = 512 wraps to 0";
+    EXPECT_EQ(PixelColourAt(30, 20, TDrawMode::Solid), clBlack);
+    EXPECT_EQ(PixelColourAt(30, 20, TDrawMode::Outline), clBlack);
+    EXPECT_EQ(FieldSum(30 + 8, 20), static_cast<std::uint8_t>(8 * 32));
+    EXPECT_EQ(FieldSum(79, 59), static_cast<std::uint8_t>(8 * FalloffTable[49][39]));
+
+    // A spread-out set, on whose pixels every threshold sum occurs.
+    BlobSet = {{{10, 10, 1, 1}, {25, 40, 1, 1}, {40, 15, 1, 1}, {60, 50, 1, 1},
+                {70, 8, 1, 1}, {5, 55, 1, 1}, {50, 30, 1, 1}, {75, 35, 1, 1}}};
+    std::set<int> seen;
+    for (int y = 0; y < FieldHeight; ++y)
+        for (int x = 0; x < FieldWidth; ++x) {
+            const std::uint8_t sum = FieldSum(x, y);
+            seen.insert(sum);
+            ASSERT_EQ(PixelColourAt(x, y, TDrawMode::Solid), ColourOfSum(sum, TDrawMode::Solid));
+            ASSERT_EQ(PixelColourAt(x, y, TDrawMode::Outline), ColourOfSum(sum, TDrawMode::Outline));
+        }
+    for (const int sum : {79, 80, 96, 97}) EXPECT_TRUE(seen.count(sum)) << sum;
+}
+
+struct MoveCase {
+    const char* name;
+    int x, vx, steps;
+    int expectedX, expectedVX;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
+
+class Motion : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(Motion, BouncesHorizontally)
+{
+    const MoveCase c = GetParam();
+    BlobSet.fill({c.x, 30, c.vx, 1});
+    for (int i = 0; i < c.steps; ++i) MoveBlobs();
+    EXPECT_EQ(BlobSet[0].X, c.expectedX);
+    EXPECT_EQ(BlobSet[0].VX, c.expectedVX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, Motion,
+                         ::testing::Values(MoveCase{"PastTheRightMargin", 77, 2, 1, 74, -2},
+                                           MoveCase{"OnTheLeftMargin", 4, -3, 1, 1, -3},
+                                           MoveCase{"PastTheLeftMarginNextStep", 4, -3, 2, 7, 3},
+                                           MoveCase{"SeededAtZeroFirstStep", 0, 2, 1, 2, -2},
+                                           MoveCase{"SeededAtZeroSecondStep", 0, 2, 2, 6, 2},
+                                           MoveCase{"OnTheRightMargin", 76, 3, 1, 79, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MotionVertical, BouncesAtTheBottomAndTop)
+{
+    BlobSet.fill({40, 58, 1, 3});
+    MoveBlobs();
+    EXPECT_EQ(BlobSet[7].Y, 53);
+    EXPECT_EQ(BlobSet[7].VY, -3);
+    BlobSet.fill({40, 0, 1, 1});
+    MoveBlobs();
+    EXPECT_EQ(BlobSet[3].Y, 3);
+    EXPECT_EQ(BlobSet[3].VY, -1);
+}
+
+TEST_F(FastField, SeedingAndMotionKeepEveryCentreInsideTheTable)
+{
+    std::set<int> xs, ys;
+    for (int run = 0; run < 300; ++run) {
+        SeedBlobs();
+        for (const TFastBlob& blob : BlobSet) {
+            ASSERT_TRUE(blob.X >= 0 && blob.X < FieldWidth && blob.Y >= 0 && blob.Y < FieldHeight);
+            ASSERT_TRUE(blob.VX >= 1 && blob.VX <= MaxSpeed && blob.VY >= 1 && blob.VY <= MaxSpeed);
+            xs.insert(blob.X);
+            ys.insert(blob.Y);
+        }
+        for (int step = 0; step < 500; ++step) {
+            MoveBlobs();
+            for (const TFastBlob& blob : BlobSet)
+                ASSERT_TRUE(blob.X >= 1 && blob.X < FieldWidth && blob.Y >= 1 && blob.Y < FieldHeight)
+                    << blob.X << "," << blob.Y;
+        }
+    }
+    EXPECT_EQ(xs.size(), 80u);
+    EXPECT_EQ(ys.size(), 60u);
+}
+
+TEST(FastSeed, DrawsPositionThenVelocitiesPerBlob)
+{
+    RandomizeFrom(5);
+    SeedBlobs();
+    const auto seeded = BlobSet;
+    RandomizeFrom(5);
+    Randomize();
+    for (const TFastBlob& blob : seeded) {
+        EXPECT_EQ(blob.X, Random(80));
+        EXPECT_EQ(blob.Y, Random(60));
+        EXPECT_EQ(blob.VX, Random(3) + 1);
+        EXPECT_EQ(blob.VY, Random(3) + 1);
+    }
+}
+
+TEST_F(FastField, RenderFrameMatchesPixelColourAtOverManySets)
+{
+    TBitmap frame(FieldWidth, FieldHeight);
+    for (int set = 0; set < 200; ++set) {
+        SeedBlobs();
+        for (int step = 0; step < set % 37; ++step) MoveBlobs();
+        if (set == 0) BlobSet.fill({0, 0, 1, 1});
+        if (set == 1) BlobSet.fill({79, 59, 1, 1});
+        for (const TDrawMode mode : {TDrawMode::Outline, TDrawMode::Solid}) {
+            RenderFrame(frame, mode);
+            for (int y = 0; y < FieldHeight; ++y)
+                for (int x = 0; x < FieldWidth; ++x)
+                    ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), PixelColourAt(x, y, mode))
+                        << "set " << set << " at " << x << "," << y;
+        }
+    }
+}
+
+} // namespace

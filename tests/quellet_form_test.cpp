@@ -1,0 +1,157 @@
+#include "blobs_fast.h"
+#include "field.h"
+#include "form_fixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class QuelletForm : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        StopRequested = false;
+        Application.CreateForm(Form1);
+        Form1->Show();
+        Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    }
+
+    QWidget* Window() const { return WidgetOf(*Form1); }
+    QWidget* Start() const { return WidgetOf(Form1->Button1); }
+    QWidget* SolidColor() const { return WidgetOf(Form1->chbSolidColor); }
+    void PressEscape() { PressKey(Window(), Qt::Key_Escape); }
+    void Animate(const std::function<void(int pass)>& probe)
+    {
+        ::Animate(Start(), probe, [] { StopRequested = true; });
+    }
+
+    // Checks that the image area shows the frame of these blobs, each pixel a 4 x 4 block.
+    void ExpectShows(const std::array<TFastBlob, BlobCount>& blobs, TDrawMode mode)
+    {
+        const auto kept = BlobSet;
+        BlobSet = blobs;
+        const QImage screen = Grab(*Form1);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, PixelColourAt(x / 4, y / 4, mode)) << x << "," << y;
+        BlobSet = kept;
+    }
+};
+
+TEST_F(QuelletForm, FollowsItsDesign)
+{
+    EXPECT_EQ(static_cast<std::string>(Form1->Caption), "Metaballs");
+    EXPECT_EQ(Window()->size(), QSize(406, 244));
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25));
+    EXPECT_EQ(SolidColor()->pos(), QPoint(326, 64));
+    EXPECT_EQ(SolidColor()->height(), 17);
+    EXPECT_GE(SolidColor()->width(), std::max(70, SolidColor()->sizeHint().width())) << "the caption fits";
+    EXPECT_EQ(static_cast<std::string>(Form1->chbSolidColor.Caption), "Solid Color");
+    EXPECT_FALSE(Form1->chbSolidColor.Checked);
+    EXPECT_EQ(QApplication::focusWidget(), Start());
+    QTest::keyClick(Start(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), SolidColor()) << "the check box comes second in tab order";
+}
+
+TEST_F(QuelletForm, TheBoxsModeShowsFromTheNextFrameEnlargedFourTimes)
+{
+    std::array<TFastBlob, BlobCount> outlineFrame{}, solidFrame{}, outlineAgain{};
+    Animate([&](int pass) {
+        switch (pass) {
+        case 1: outlineFrame = BlobSet; break;
+        case 2:
+            ExpectShows(outlineFrame, TDrawMode::Outline);
+            QTest::mouseClick(SolidColor(), Qt::LeftButton, {}, QPoint(5, 8));
+            solidFrame = BlobSet;
+            break;
+        case 3:
+            ExpectShows(solidFrame, TDrawMode::Solid);
+            QTest::keyClick(SolidColor(), Qt::Key_Space);
+            outlineAgain = BlobSet;
+            break;
+        case 4:
+            ExpectShows(outlineAgain, TDrawMode::Outline);
+            PressEscape();
+            break;
+        }
+    });
+    EXPECT_FALSE(Form1->chbSolidColor.Checked);
+}
+
+TEST_F(QuelletForm, EscapeDuringThePauseEndsTheLoopAfterItWithoutAnotherFrame)
+{
+    std::array<TFastBlob, BlobCount> atProbe{};
+    std::thread presser;
+    Animate([&](int pass) {
+        if (pass != 2) return;
+        atProbe = BlobSet;
+        // Lands while the loop sleeps before the next frame.
+        presser = std::thread([target = QApplication::focusWidget()] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+    });
+    presser.join();
+    const auto ended = BlobSet;
+    BlobSet = atProbe;
+    MoveBlobs();
+    EXPECT_EQ(ended, BlobSet) << "the frame under way was finished and stepped once, then no more";
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+}
+
+TEST_F(QuelletForm, FramesAreAtLeastAPauseApart)
+{
+    std::vector<Clock::time_point> frames;
+    std::array<TFastBlob, BlobCount> previous{};
+    Animate([&](int pass) {
+        if (BlobSet != previous) frames.push_back(Clock::now());
+        previous = BlobSet;
+        if (pass == 6) PressEscape();
+    });
+    ASSERT_GE(frames.size(), 5u);
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i] - frames[i - 1], std::chrono::milliseconds(100));
+}
+
+TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
+{
+    int maxBitmaps = 0;
+    std::array<TFastBlob, BlobCount> atClose{};
+    Animate([&](int pass) {
+        maxBitmaps = std::max(maxBitmaps, TBitmap::InstanceCount());
+        if (pass == 2) {
+            for (int press = 0; press < 30; ++press) QTest::mouseClick(Start(), Qt::LeftButton);
+            EXPECT_TRUE(std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; }));
+        }
+        if (pass == 4) {
+            atClose = BlobSet;
+            Form1->Close();
+        }
+    });
+    EXPECT_EQ(maxBitmaps, 1);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(BlobSet, atClose) << "no frame after the close request";
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+}
+
+TEST_F(QuelletForm, EscapeWhileIdleIsClearedByTheNextStart)
+{
+    PressEscape();
+    EXPECT_TRUE(StopRequested);
+    int passes = 0;
+    Animate([&](int pass) {
+        passes = pass;
+        if (pass == 2) PressEscape();
+    });
+    EXPECT_EQ(passes, 2);
+}
+
+} // namespace
