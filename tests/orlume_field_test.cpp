@@ -70,14 +70,43 @@ TEST(ShadeAt, SumsEveryBlobModulo160)
     EXPECT_EQ(ShadeAt(7, 7), (8 * 256) % GreyLevels) << "all eight centres";
 }
 
-TEST(RenderFrame, WritesEachPixelsGreyInAllThreeChannels)
+// Checks that the frame holds ShadeAt's grey, in all three channels, at every pixel.
+void ExpectFrameMatchesShadeAt(const char* what)
 {
-    PlaceBlobs({{20, 30, 1, 1, 25}, {190, 5, 1, 1, 40}, {100, 199, 1, 1, 63}});
     TBitmap frame(FieldSize, FieldSize);
     RenderFrame(frame);
     for (int y = 0; y < FieldSize; ++y)
         for (int x = 0; x < FieldSize; ++x)
-            ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u) << x << "," << y;
+            ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u)
+                << what << " at " << x << "," << y;
+}
+
+TEST(RenderFrame, MatchesShadeAtOnHardPlacements)
+{
+    BlobSet = {{{0, 0, 1, 1, 63}, {199, 0, 1, 1, 63}, {0, 199, 1, 1, 63}, {199, 199, 1, 1, 63},
+                {-40, 100, 1, 1, 50}, {240, 100, 1, 1, 50}, {100, -60, 1, 1, 63}, {100, 262, 1, 1, 63}}};
+    ExpectFrameMatchesShadeAt("discs overhanging every edge and corner");
+
+    BlobSet.fill({100, 100, 1, 1, 63});
+    ExpectFrameMatchesShadeAt("all eight on one pixel, radius 63");
+    BlobSet.fill({57, 143, 1, 1, 16});
+    ExpectFrameMatchesShadeAt("all eight on one pixel, radius 16");
+
+    // Radii whose rim falls on the squares just beside a rounding boundary:
+    // round(sqrt(n)) steps from k to k + 1 between n = k * k + k and the next.
+    PlaceBlobs({{60, 60, 1, 1, 16}, {140, 60, 1, 1, 17}, {60, 140, 1, 1, 62}, {140, 140, 1, 1, 63}});
+    ExpectFrameMatchesShadeAt("rims on rounding boundaries");
+}
+
+TEST(RenderFrame, MatchesShadeAtOverManyRandomSets)
+{
+    RandomizeFrom(2024);
+    for (int set = 0; set < 300; ++set) {
+        SeedBlobs();
+        for (int step = 0; step < set % 50; ++step) MoveBlobs();
+        ExpectFrameMatchesShadeAt("random set");
+        if (HasFatalFailure()) return;
+    }
 }
 
 struct MoveCase {
