@@ -1,24 +1,19 @@
 #include "field.h"
 
+#include "grey_wrap.h"
 #include "platform/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 std::array<TBlob, BlobCount> BlobSet{};
 
 namespace {
 
-// The largest squared distance from a centre whose rounded root is still at
-// most MaxRadius: round(sqrt(n)) <= r exactly when n <= r * r + r.
-constexpr int MaxReach = MaxRadius * MaxRadius + MaxRadius;
-// The largest sum of contributions, all eight blobs at full strength.
+// The largest sum of contributions: all eight blobs at full strength.
 constexpr int MaxSum = BlobCount * FullContribution;
-
-int RoundedDistance(int squaredDistance)
-{
-    return static_cast<int>(std::lround(std::sqrt(static_cast<double>(squaredDistance))));
-}
 
 // A blob's contribution at rounded distance d within its radius r.
 int Contribution(int d, int r)
@@ -28,74 +23,86 @@ int Contribution(int d, int r)
     return static_cast<int>(std::lround(FullContribution * falloff * falloff));
 }
 
-// Everything a frame needs that depends on no blob's place: the rounded root
-// of every squared distance inside the largest disc, each radius's
-// contribution by rounded distance, and the pixel of every possible sum.
-struct ShadeTables {
-    std::array<std::uint8_t, MaxReach + 1> roundedRoot;
-    std::array<std::array<std::uint16_t, MaxRadius + 1>, MaxRadius + 1> contribution;
-    std::array<TPixel, MaxSum + 1> pixelOfSum;
+int RoundedDistance(int dx, int dy)
+{
+    return static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+}
 
-    ShadeTables()
+static_assert(MaxSum <= MaxContributionSum);
+
+// Rows are summed in chunks of this many columns, one vector register each.
+constexpr int Chunk = 8;
+// A row of sums runs on past the field to the end of its last chunk.
+constexpr int PaddedRow = (FieldSize + Chunk - 1) / Chunk * Chunk + Chunk;
+
+// One radius's contributions over the half-disc below its centre: row dy
+// (0..R) holds the contributions at horizontal offsets -R..R, with a chunk of
+// zeros on either side, and the span of offsets whose rounded distance is
+// within the radius. A disc is symmetric, so the rows above the centre read
+// the same rows.
+struct DiscStamp {
+    int radius;
+    int stride;
+    std::vector<std::uint16_t> contributions;
+    std::vector<int> halfSpan;
+
+    explicit DiscStamp(int r)
+        : radius(r), stride(2 * r + 1 + 2 * Chunk), contributions((r + 1) * stride, 0), halfSpan(r + 1, -1)
     {
-        for (int n = 0; n <= MaxReach; ++n) roundedRoot[n] = static_cast<std::uint8_t>(RoundedDistance(n));
-        for (int r = MinRadius; r <= MaxRadius; ++r)
-            for (int d = 0; d <= r; ++d) contribution[r][d] = static_cast<std::uint16_t>(Contribution(d, r));
-        for (int sum = 0; sum <= MaxSum; ++sum) pixelOfSum[sum] = PixelOf((sum % GreyLevels) * GreyStep);
-    }
-};
-
-const ShadeTables& Tables()
-{
-    static const ShadeTables tables;
-    return tables;
-}
-
-// The largest integer whose square is at most n.
-int FloorRoot(int n)
-{
-    int root = static_cast<int>(std::sqrt(static_cast<double>(n)));
-    while (root * root > n) --root;
-    while ((root + 1) * (root + 1) <= n) ++root;
-    return root;
-}
-
-// Adds one blob's contributions into the sums, row by row, over just the
-// span of each row that lies inside its disc and inside the field.
-void StampBlob(const TBlob& blob, std::uint16_t* sums)
-{
-    const ShadeTables& tables = Tables();
-    const int reach = blob.R * blob.R + blob.R;
-    const std::uint16_t* contribution = tables.contribution[blob.R].data();
-    const int top = std::max(0, blob.Y - blob.R);
-    const int bottom = std::min(FieldSize - 1, blob.Y + blob.R);
-    for (int y = top; y <= bottom; ++y) {
-        const int dy = y - blob.Y;
-        const int halfSpan = FloorRoot(reach - dy * dy);
-        const int left = std::max(0, blob.X - halfSpan);
-        const int right = std::min(FieldSize - 1, blob.X + halfSpan);
-        const std::uint8_t* rootOfRow = tables.roundedRoot.data() + dy * dy;
-        std::uint16_t* row = sums + y * FieldSize;
-        for (int x = left; x <= right; ++x) {
-            const int dx = x - blob.X;
-            row[x] = static_cast<std::uint16_t>(row[x] + contribution[rootOfRow[dx * dx]]);
+        for (int dy = 0; dy <= r; ++dy) {
+            for (int dx = -r; dx <= r; ++dx) {
+                const int d = RoundedDistance(dx, dy);
+                if (d > r) continue;
+                contributions[dy * stride + Chunk + r + dx] = static_cast<std::uint16_t>(Contribution(d, r));
+                halfSpan[dy] = std::max(halfSpan[dy], dx);
+            }
         }
     }
+    // Returns row dy arranged so that [x] holds the contribution at column x
+    // of a blob centred at column cx; valid a chunk beyond the disc each way.
+    const std::uint16_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
+};
+
+// The stamps of every radius, made once: about 350 KB in all.
+const DiscStamp& StampOf(int radius)
+{
+    static const std::vector<DiscStamp> stamps = [] {
+        std::vector<DiscStamp> all;
+        for (int r = 0; r <= MaxRadius; ++r) all.emplace_back(r < MinRadius ? MinRadius : r);
+        return all;
+    }();
+    return stamps[radius];
 }
 
-// Reverses a blob that overhangs either end of one axis and puts it back
-// against that end, then advances it by one step.
-void MoveAxis(std::int32_t& position, std::int32_t& velocity, std::int32_t radius)
+// The columns of a row that some disc reaches, widened to whole chunks.
+struct Coverage {
+    int begin = FieldSize;
+    int end = 0;
+};
+
+// Adds to one row's sums the contributions of every blob whose disc reaches
+// the row, chunk by chunk over the part of the row inside the disc; the
+// stamps' zero margins make the ragged chunk ends add nothing.
+Coverage SumRow(int y, std::uint16_t* sums)
 {
-    if (position + radius > FieldSize) {
-        velocity = -velocity;
-        position = FieldSize - radius;
+    Coverage covered;
+    for (const TBlob& blob : BlobSet) {
+        const int dy = std::abs(y - blob.Y);
+        if (dy > blob.R) continue;
+        const DiscStamp& stamp = StampOf(blob.R);
+        const int span = stamp.halfSpan[dy];
+        const int first = std::max(0, blob.X - span);
+        const int last = std::min(FieldSize - 1, blob.X + span);
+        if (first > last) continue;
+        const int begin = first / Chunk * Chunk;
+        const int end = (last / Chunk + 1) * Chunk;
+        const std::uint16_t* weights = stamp.RowAt(dy, blob.X);
+        for (int x = begin; x < end; x += Chunk)
+            for (int k = 0; k < Chunk; ++k) sums[x + k] = static_cast<std::uint16_t>(sums[x + k] + weights[x + k]);
+        covered.begin = std::min(covered.begin, begin);
+        covered.end = std::max(covered.end, std::min(end, FieldSize));
     }
-    if (position - radius < 0) {
-        velocity = -velocity;
-        position = radius;
-    }
-    position += velocity;
+    return covered;
 }
 
 } // namespace
@@ -127,17 +134,42 @@ int ShadeAt(int x, int y)
 
 void RenderFrame(TBitmap& frame)
 {
-    // The sum of contributions taken modulo 160 once equals ShadeAt's running
-    // remainder, so the blobs are stamped into plain sums first.
-    std::array<std::uint16_t, FieldSize * FieldSize> sums{};
-    for (const TBlob& blob : BlobSet) StampBlob(blob, sums.data());
-    const TPixel* pixelOfSum = Tables().pixelOfSum.data();
+    // The plain sum of the contributions taken modulo 160 once equals
+    // ShadeAt's running remainder, so each row sums first and wraps last.
+    // Columns no disc reaches are black.
+    const TPixel black = WrappedGrey(0);
     for (int y = 0; y < FieldSize; ++y) {
-        const std::uint16_t* sumRow = sums.data() + y * FieldSize;
+        std::array<std::uint16_t, PaddedRow> sums{};
+        const Coverage covered = SumRow(y, sums.data());
         TPixel* row = frame.ScanLine(y);
-        for (int x = 0; x < FieldSize; ++x) row[x] = pixelOfSum[sumRow[x]];
+        if (covered.begin >= covered.end) {
+            std::fill(row, row + FieldSize, black);
+            continue;
+        }
+        std::fill(row, row + covered.begin, black);
+        WrapSumsToGreys(sums.data() + covered.begin, row + covered.begin, covered.end - covered.begin);
+        std::fill(row + covered.end, row + FieldSize, black);
     }
 }
+
+namespace {
+
+// Turns a blob that overhangs either end of one axis back against that end,
+// then advances it by one step.
+void MoveAxis(std::int32_t& position, std::int32_t& velocity, std::int32_t radius)
+{
+    if (position + radius > FieldSize) {
+        velocity = -velocity;
+        position = FieldSize - radius;
+    }
+    if (position - radius < 0) {
+        velocity = -velocity;
+        position = radius;
+    }
+    position += velocity;
+}
+
+} // namespace
 
 void MoveBlobs()
 {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev fonts-dejavu-core)
 test_packages=(libgtest-dev xvfb openbox xdotool libx11-dev)
-bench_packages=(libbenchmark-dev)
+bench_packages=(libbenchmark-dev xvfb python3)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -1,10 +1,12 @@
 #include "field.h"
+#include "grey_wrap.h"
 
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -207,6 +209,23 @@ TEST(SeedBlobs, TwoSeedingsGiveUnrelatedSets)
     for (int i = 0; i < BlobCount; ++i)
         same += std::tie(first[i].X, first[i].Y, first[i].R) == std::tie(BlobSet[i].X, BlobSet[i].Y, BlobSet[i].R);
     EXPECT_LT(same, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WrapSumsToGreys, GivesSumMod160InEveryChannelForEverySumAndLength)
+{
+    std::vector<std::uint16_t> sums(MaxContributionSum + 1);
+    for (int s = 0; s <= MaxContributionSum; ++s) sums[s] = static_cast<std::uint16_t>(s);
+    // Lengths that end inside a vector's worth of pixels as well as on one.
+    for (const int count : {MaxContributionSum + 1, 8, 7, 1, 0}) {
+        std::vector<TPixel> pixels(sums.size(), 0);
+        WrapSumsToGreys(sums.data(), pixels.data(), count);
+        for (int s = 0; s < count; ++s) ASSERT_EQ(pixels[s], PixelOf((s % GreyLevels) * GreyStep)) << "sum " << s;
+        for (std::size_t s = count; s < pixels.size(); ++s) ASSERT_EQ(pixels[s], 0u) << "wrote past the end";
+    }
 }
 
 } // namespace

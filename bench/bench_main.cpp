@@ -1,0 +1,57 @@
+#include "bench_main.h"
+
+#include "platform/Application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+std::vector<RatioLine>& Ratios()
+{
+    static std::vector<RatioLine> ratios;
+    return ratios;
+}
+
+namespace {
+
+// Prints as usual, and keeps each benchmark's time per iteration for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // With repetitions, the mean stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+// Runs the benchmarks, on Qt's offscreen platform unless the environment asks
+// for another, and prints the ratios between them.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    Application.Initialize(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const RatioLine& ratio : Ratios()) {
+        const auto slow = reporter.times.find(ratio.slower);
+        const auto fast = reporter.times.find(ratio.faster);
+        if (slow == reporter.times.end() || fast == reporter.times.end() || fast->second <= 0) continue;
+        std::printf("%-40s %8.1fx  %s\n", (ratio.faster + " vs " + ratio.slower).c_str(), slow->second / fast->second,
+                    ratio.what.c_str());
+    }
+    benchmark::Shutdown();
+    Application.Finalize();
+    return 0;
+}
