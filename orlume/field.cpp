@@ -30,8 +30,8 @@ int RoundedDistance(int dx, int dy)
 
 static_assert(MaxSum <= MaxContributionSum);
 
-// Rows are summed in chunks of this many columns, one vector register each.
-constexpr int Chunk = 8;
+// Rows are summed in chunks of this many columns: one 256-bit register, or two of 128 bits.
+constexpr int Chunk = 16;
 // A row of sums runs on past the field to the end of its last chunk.
 constexpr int PaddedRow = (FieldSize + Chunk - 1) / Chunk * Chunk + Chunk;
 
@@ -63,15 +63,15 @@ struct DiscStamp {
     const std::uint16_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
 };
 
-// The stamps of every radius, made once: about 350 KB in all.
-const DiscStamp& StampOf(int radius)
+// The stamps of every radius, indexed by radius, made once: about 350 KB in all.
+const std::vector<DiscStamp>& Stamps()
 {
     static const std::vector<DiscStamp> stamps = [] {
         std::vector<DiscStamp> all;
         for (int r = 0; r <= MaxRadius; ++r) all.emplace_back(r < MinRadius ? MinRadius : r);
         return all;
     }();
-    return stamps[radius];
+    return stamps;
 }
 
 // The columns of a row that some disc reaches, widened to whole chunks.
@@ -83,22 +83,25 @@ struct Coverage {
 // Adds to one row's sums the contributions of every blob whose disc reaches
 // the row, chunk by chunk over the part of the row inside the disc; the
 // stamps' zero margins make the ragged chunk ends add nothing.
-Coverage SumRow(int y, std::uint16_t* sums)
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+Coverage SumRow(int y, const DiscStamp* stamps, std::uint16_t* sums)
 {
     Coverage covered;
     for (const TBlob& blob : BlobSet) {
         const int dy = std::abs(y - blob.Y);
         if (dy > blob.R) continue;
-        const DiscStamp& stamp = StampOf(blob.R);
+        const DiscStamp& stamp = stamps[blob.R];
         const int span = stamp.halfSpan[dy];
         const int first = std::max(0, blob.X - span);
         const int last = std::min(FieldSize - 1, blob.X + span);
         if (first > last) continue;
         const int begin = first / Chunk * Chunk;
         const int end = (last / Chunk + 1) * Chunk;
-        const std::uint16_t* weights = stamp.RowAt(dy, blob.X);
-        for (int x = begin; x < end; x += Chunk)
-            for (int k = 0; k < Chunk; ++k) sums[x + k] = static_cast<std::uint16_t>(sums[x + k] + weights[x + k]);
+        const std::uint16_t* weights = stamp.RowAt(dy, blob.X) + begin;
+        for (std::uint16_t* sum = sums + begin; sum != sums + end; sum += Chunk, weights += Chunk)
+            for (int k = 0; k < Chunk; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + weights[k]);
         covered.begin = std::min(covered.begin, begin);
         covered.end = std::max(covered.end, std::min(end, FieldSize));
     }
@@ -138,9 +141,10 @@ void RenderFrame(TBitmap& frame)
     // ShadeAt's running remainder, so each row sums first and wraps last.
     // Columns no disc reaches are black.
     const TPixel black = WrappedGrey(0);
+    const DiscStamp* stamps = Stamps().data();
     for (int y = 0; y < FieldSize; ++y) {
         std::array<std::uint16_t, PaddedRow> sums{};
-        const Coverage covered = SumRow(y, sums.data());
+        const Coverage covered = SumRow(y, stamps, sums.data());
         TPixel* row = frame.ScanLine(y);
         if (covered.begin >= covered.end) {
             std::fill(row, row + FieldSize, black);

@@ -226,6 +226,12 @@ TEST(WrapSumsToGreys, GivesSumMod160InEveryChannelForEverySumAndLength)
         for (int s = 0; s < count; ++s) ASSERT_EQ(pixels[s], PixelOf((s % GreyLevels) * GreyStep)) << "sum " << s;
         for (std::size_t s = count; s < pixels.size(); ++s) ASSERT_EQ(pixels[s], 0u) << "wrote past the end";
     }
+    // Runs of 15 are too short for the widest vectors, so the narrower ones
+    // and the plain tail convert every sum too.
+    std::vector<TPixel> pixels(sums.size() + 15, 0);
+    for (int start = 0; start <= MaxContributionSum; start += 15)
+        WrapSumsToGreys(sums.data() + start, pixels.data() + start, std::min(15, MaxContributionSum + 1 - start));
+    for (int s = 0; s <= MaxContributionSum; ++s) ASSERT_EQ(pixels[s], PixelOf((s % GreyLevels) * GreyStep)) << "sum " << s;
 }
 
 } // namespace
