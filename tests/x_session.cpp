@@ -5,6 +5,9 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& command, int keepFd)
+ChildProcess::ChildProcess(const std::vector<std::string>& command, int keepFd, const std::string& errorFile)
 {
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -20,6 +23,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command, int keepFd)
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        if (!errorFile.empty()) {
+            const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) dup2(fd, 2);
+        }
         for (int fd = 3; fd < 256; ++fd)
             if (fd != keepFd) close(fd);
         execvp(argv[0], argv.data());
@@ -51,10 +58,28 @@ std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout)
     return status_;
 }
 
+long ChildProcess::MemoryKiB(const std::string& field) const
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
 bool ChildProcess::Running() { return !WaitExit(std::chrono::milliseconds(0)); }
+
+namespace {
+
+// Lets a failed request (such as reading a window that is not mapped) fail
+// the one call instead of ending the test process.
+int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
+
+} // namespace
 
 XSession::XSession()
 {
+    XSetErrorHandler(IgnoreXError);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-displayfd",
@@ -67,6 +92,12 @@ XSession::XSession()
     close(pipeFds[0]);
     if (number.empty()) throw std::runtime_error("Xvfb did not start");
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // A runtime directory of its own, as a desktop session has.
+    char runtime[] = "/tmp/metaballs-xdg-XXXXXX";
+    if (mkdtemp(runtime) != nullptr) {
+        runtimeDir_ = runtime;
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+    }
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw std::runtime_error("cannot open the Xvfb display");
 
@@ -92,6 +123,7 @@ XSession::~XSession()
     if (display_ != nullptr) XCloseDisplay(display_);
     windowManager_.reset();
     server_.reset();
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_);
 }
 
 void XSession::KillServer()
@@ -128,7 +160,7 @@ Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int
 {
     Shot shot{width, height, {}};
     XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) throw std::runtime_error("XGetImage failed");
+    if (image == nullptr) return Shot{};
     shot.pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)

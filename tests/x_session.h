@@ -12,7 +12,8 @@ struct _XDisplay;
 // A child process that is killed, if still running, when it goes out of scope.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& command, int keepFd = -1);
+    // Starts the command; its standard error goes to errorFile when one is named.
+    explicit ChildProcess(const std::vector<std::string>& command, int keepFd = -1, const std::string& errorFile = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -22,6 +23,8 @@ public:
     std::optional<int> WaitExit(std::chrono::milliseconds timeout);
     bool Running();
     int Pid() const { return pid_; }
+    // Reads a "Vm..." line of /proc/PID/status, in KiB.
+    long MemoryKiB(const std::string& field) const;
 
 private:
     int pid_ = -1;
@@ -36,6 +39,8 @@ public:
     ~XSession();
 
     _XDisplay* Connection() const { return display_; }
+    // A private directory for the session's files, removed with it.
+    const std::string& RuntimeDir() const { return runtimeDir_; }
     // Stops the X server under whatever runs in it.
     void KillServer();
 
@@ -43,6 +48,7 @@ private:
     std::optional<ChildProcess> server_;
     std::optional<ChildProcess> windowManager_;
     _XDisplay* display_ = nullptr;
+    std::string runtimeDir_;
 };
 
 // What a window shows, one 0xRRGGBB value per pixel.
@@ -50,7 +56,10 @@ struct Shot {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    std::uint32_t At(int x, int y) const
+    {
+        return x < width && y < height ? pixels[static_cast<std::size_t>(y) * width + x] : 0xDEADBEEF;
+    }
     bool operator==(const Shot&) const = default;
 };
 
@@ -60,7 +69,7 @@ std::string RunCommand(const std::string& command);
 // Returns the first visible window with this exact title, or 0 after the timeout.
 unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(10));
 
-// Reads a rectangle of a window's contents.
+// Reads a rectangle of a window's contents; an empty shot when the window cannot be read.
 Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
 
 // Sleeps for a while on the test's side.

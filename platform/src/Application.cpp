@@ -13,7 +13,16 @@ struct TApplication::Toolkit {
 
 TApplication::TApplication() = default;
 
-TApplication::~TApplication() { Finalize(); }
+TApplication::~TApplication()
+{
+    // Still running here means exit() was called from inside the message
+    // loop, as the toolkit does when the display goes away. Tearing windows
+    // down then would touch a dead connection, so the process just ends.
+    if (toolkit_) {
+        for (auto& form : forms_) static_cast<void>(form.release());
+        static_cast<void>(toolkit_.release());
+    }
+}
 
 void TApplication::Initialize(int& argc, char** argv)
 {
