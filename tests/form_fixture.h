@@ -61,11 +61,11 @@ inline void PressKey(QWidget* window, Qt::Key key)
 // Clicks a viewer's START and calls probe on every message processing of the
 // animation until it ends. An animation still running after many passes
 // fails the test and is stopped by forceStop.
-inline void Animate(QWidget* start, const std::function<void(int pass)>& probe, const std::function<void()>& forceStop)
+inline void Animate(QWidget* start, const std::function<void(int pass)>& probe, const std::function<void()>& forceStop,
+                    int maxPasses = 5000)
 {
-    constexpr int MaxPasses = 5000;
     LoopProbe loop([&](int pass) {
-        if (pass == MaxPasses) {
+        if (pass == maxPasses) {
             ADD_FAILURE() << "the animation did not stop";
             forceStop();
             return;

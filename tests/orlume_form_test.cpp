@@ -1,8 +1,12 @@
 #include "blobs.h"
 #include "field.h"
 #include "form_fixture.h"
+#include "platform/Random.h"
 
 #include <QTest>
+
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -170,6 +174,57 @@ TEST_F(OrlumeForm, CloseRequestWhileIdleEndsTheProgramAtOnce)
     QTimer::singleShot(0, [] { Form1->Close(); });
     Application.Run();
     EXPECT_TRUE(Application.Terminated());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrlumeForm, StartFramesEscapeStartCloseLeavesNothingBehind)
+{
+    Animate([&](int pass) {
+        if (pass == 5) PressEscape();
+    });
+    Animate([&](int pass) {
+        if (pass == 5) Form1->Close();
+    });
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    Application.Run();  // ends at once and frees the forms; the leak check runs at exit
+}
+
+TEST_F(OrlumeForm, ASeedSetByATestReplaysTheSameFrames)
+{
+    auto record = [&] {
+        std::vector<QImage> frames;
+        RandomizeFrom(77);
+        Animate([&](int pass) {
+            if (pass > 0) frames.push_back(Screen().copy(0, 0, FieldSize, FieldSize));
+            if (pass == 8) PressEscape();
+        });
+        return frames;
+    };
+    const auto first = record();
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_NE(first[0], first[1]) << "the frames move";
+    EXPECT_EQ(record(), first);
+    RandSeed(1);
+}
+
+TEST_F(OrlumeForm, AHundredQuickStartsGiveAHundredDifferentSets)
+{
+    std::set<std::vector<int>> sets;
+    Animate([&](int pass) {
+        if (pass == 1) {
+            for (int press = 0; press < 100; ++press) {
+                ClickStart();
+                std::vector<int> values;
+                for (const TBlob& b : BlobSet) values.insert(values.end(), {b.X, b.Y, b.VX, b.VY, b.R});
+                sets.insert(values);
+            }
+        }
+        if (pass == 2) PressEscape();
+    });
+    EXPECT_EQ(sets.size(), 100u);
 }
 
 } // namespace

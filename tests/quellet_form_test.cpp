@@ -95,9 +95,11 @@ TEST_F(QuelletForm, EscapeDuringThePauseEndsTheLoopAfterItWithoutAnotherFrame)
         if (pass != 2) return;
         atProbe = BlobSet;
         // Lands while the loop sleeps before the next frame.
-        presser = std::thread([target = QApplication::focusWidget()] {
+        // The event is made here, on the interface thread, and only posted from the other.
+        auto* escape = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        presser = std::thread([target = QApplication::focusWidget(), escape] {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(target, escape);
         });
     });
     presser.join();

@@ -1,0 +1,37 @@
+#include "blobs.h"
+#include "field.h"
+#include "form_fixture.h"
+#include "soak_rss.h"
+
+namespace {
+
+constexpr int SoakFrames = 20000;
+constexpr int FramesBetweenStarts = 300;
+
+class OrlumeSoak : public FormFixture {};
+
+TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
+{
+    Application.CreateForm(Form1);
+    Form1->Show();
+    StopRequested = false;
+    long afterWarmUp = 0;
+    long atEnd = 0;
+    std::array<TBlob, BlobCount> previous{};
+    int frames = 0;
+    Animate(WidgetOf(Form1->Button1), [&](int) {
+        if (BlobSet != previous) ++frames;
+        previous = BlobSet;
+        if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
+        if (frames % FramesBetweenStarts == 0 && frames > 0) QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+        if (frames >= SoakFrames) {
+            atEnd = ResidentKiB();
+            PressKey(WidgetOf(*Form1), Qt::Key_Escape);
+        }
+    }, [] { StopRequested = true; }, 4 * SoakFrames);
+    EXPECT_GE(frames, SoakFrames);
+    EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include "blobs_fast.h"
+#include "field.h"
+#include "form_fixture.h"
+#include "soak_rss.h"
+
+namespace {
+
+constexpr int SoakFrames = 600;
+constexpr int FramesBetweenStarts = 200;
+
+class QuelletSoak : public FormFixture {};
+
+TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
+{
+    Application.CreateForm(Form1);
+    Form1->Show();
+    StopRequested = false;
+    long afterWarmUp = 0;
+    long atEnd = 0;
+    Animate(WidgetOf(Form1->Button1), [&](int pass) {
+        // Each pass of the paced loop draws one frame.
+        if (pass == 100) afterWarmUp = ResidentKiB();
+        if (pass % FramesBetweenStarts == 0 && pass > 0) QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+        if (pass == 150) Form1->chbSolidColor.Checked = true;
+        if (pass == SoakFrames) {
+            atEnd = ResidentKiB();
+            PressKey(WidgetOf(*Form1), Qt::Key_Escape);
+        }
+    }, [] { StopRequested = true; }, 2 * SoakFrames);
+    EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
+    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+}
+
+} // namespace
