@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any are missing.
-# Usage: scripts/install-deps.sh [build|test|bench|all]
+# Usage: scripts/install-deps.sh [build|test|bench|package|all]
 set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev fonts-dejavu-core)
-test_packages=(libgtest-dev xvfb openbox xdotool libx11-dev)
+test_packages=(libgtest-dev xvfb openbox xdotool libx11-dev desktop-file-utils weston qt6-wayland dpkg-dev)
 bench_packages=(libbenchmark-dev xvfb python3)
+package_packages=(dpkg-dev xvfb xdotool)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test)  wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   bench) wanted=("${build_packages[@]}" "${bench_packages[@]}") ;;
-  all)   wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|bench|all]" >&2; exit 2 ;;
+  package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
+  all)   wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|bench|package|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -302,6 +302,35 @@ TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
     EXPECT_NE(lines[0].find("X11"), std::string::npos) << lines[0];
 }
 
+TEST_P(EachViewer, DoublesInSizeAndStaysSharpAtAScaleOfTwo)
+{
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    Start();
+    Click(2 * 363, 2 * 20);
+    Pause(Frames(4));
+    const Shot shot = Window(2 * ClientWidth, 2 * ClientHeight);
+    ASSERT_EQ(shot.width, 2 * ClientWidth) << "the window doubled";
+    const int block = GetParam().fast ? 8 : 2;
+    const int frameWidth = GetParam().fast ? 640 : 400;
+    const int frameHeight = GetParam().fast ? 480 : 400;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            ASSERT_EQ(p, shot.At(x / block * block, y / block * block)) << "a whole-pixel block at " << x << "," << y;
+            ASSERT_EQ(p, (p & 0xFF) * 0x010101u) << "grey at " << x << "," << y;
+            colours.insert(p);
+        }
+    EXPECT_GE(colours.size(), 2u);
+    const std::uint32_t background = shot.At(2 * 360, 2 * 200);
+    if (!GetParam().fast) {
+        EXPECT_EQ(shot.At(500, 100), background) << "the strip beside the frame";
+    }
+    EXPECT_EQ(shot.At(2 * 322, 100), background) << "the gap before the controls";
+    EXPECT_NE(shot.At(2 * 363, 2 * 20), background) << "START sits at its doubled place";
+    Key("Escape");
+}
+
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
                          ::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false},
                                            ViewerCase{"quellet", QUELLET_PATH, true}),

@@ -1,14 +1,17 @@
 #include "platform/Application.h"
 
+#include "SignalWatcher.h"
 #include "platform/Form.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QIcon>
 
 TApplication Application;
 
 struct TApplication::Toolkit {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<SignalWatcher> sessionSignals;
 };
 
 TApplication::TApplication() = default;
@@ -29,8 +32,15 @@ void TApplication::Initialize(int& argc, char** argv)
     if (toolkit_) return;
     toolkit_ = std::make_unique<Toolkit>();
     toolkit_->app = std::make_unique<QApplication>(argc, argv);
-    // The message loop ends on Terminate, which the main form's closing calls.
+    // The program's name (its executable's) names its launcher and icon, so
+    // that desktops match the windows to them.
+    const QString name = QCoreApplication::applicationName();
+    QGuiApplication::setDesktopFileName(name);
+    QApplication::setWindowIcon(QIcon::fromTheme(name));
+    // The message loop ends on Terminate, which the main form's closing
+    // calls, and so does a session's request to end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    toolkit_->sessionSignals = std::make_unique<SignalWatcher>([this] { Terminate(); });
     terminated_ = false;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Bitmap.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -17,3 +20,30 @@ TBitmap::TBitmap(int width, int height) : width_(width), height_(height)
 TBitmap::~TBitmap() { --liveBitmaps; }
 
 int TBitmap::InstanceCount() { return liveBitmaps.load(); }
+
+namespace {
+
+// Wraps a bitmap's memory as an image, without copying it.
+QImage ViewOf(const TBitmap& bitmap)
+{
+    return QImage(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
+                  bitmap.Width() * static_cast<int>(sizeof(TPixel)), QImage::Format_RGB32);
+}
+
+} // namespace
+
+bool TBitmap::SaveToFile(const std::string& fileName) const
+{
+    return ViewOf(*this).save(QString::fromStdString(fileName));
+}
+
+void TCanvas::StretchDraw(const TBitmap& source)
+{
+    const QImage scaled = ViewOf(source)
+                              .scaled(bitmap_.Width(), bitmap_.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < bitmap_.Height(); ++y) {
+        const auto* from = reinterpret_cast<const TPixel*>(scaled.constScanLine(y));
+        std::copy(from, from + bitmap_.Width(), bitmap_.ScanLine(y));
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TBitmap;
@@ -51,8 +52,15 @@ private:
 // The drawing surface of a bitmap.
 class TCanvas {
 public:
-    explicit TCanvas(TBitmap& bitmap) : Pixels(bitmap) {}
+    explicit TCanvas(TBitmap& bitmap) : Pixels(bitmap), bitmap_(bitmap) {}
+
+    // Draws the source scaled, with smoothing, to fill the whole bitmap.
+    void StretchDraw(const TBitmap& source);
+
     TPixels Pixels;
+
+private:
+    TBitmap& bitmap_;
 };
 
 // A 24-bit off-screen picture whose pixels live in plain memory.
@@ -76,6 +84,9 @@ public:
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
         return ScanLine(y) + x;
     }
+
+    // Writes the bitmap to a file, in the format its extension names (such as .png).
+    bool SaveToFile(const std::string& fileName) const;
 
     // Counts the bitmaps alive in this process.
     static int InstanceCount();

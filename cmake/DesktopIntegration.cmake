@@ -1,0 +1,31 @@
+include(GNUInstallDirs)
+
+set(METABALLS_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+# Installs a viewer with its launcher and its icons, which the viewer's own
+# icon tool draws at build time at every hicolor size.
+function(metaballs_install_viewer viewer)
+  add_executable(${viewer}_icon icon.cpp)
+  target_link_libraries(${viewer}_icon PRIVATE ${viewer}_core)
+
+  set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
+  set(icons)
+  foreach(size IN LISTS METABALLS_ICON_SIZES)
+    list(APPEND icons ${icon_dir}/${size}.png)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${icons}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${viewer}_icon> ${icon_dir} ${METABALLS_ICON_SIZES}
+    DEPENDS ${viewer}_icon
+    COMMENT "Drawing the ${viewer} icons")
+  add_custom_target(${viewer}_icons ALL DEPENDS ${icons})
+
+  install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size IN LISTS METABALLS_ICON_SIZES)
+    install(FILES ${icon_dir}/${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${viewer}.png)
+  endforeach()
+endfunction()

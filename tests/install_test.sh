@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what lands there: both
+# programs, a valid launcher for each and icons at every hicolor size.
+# Usage: install_test.sh BUILD-DIRECTORY
+set -euo pipefail
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$1" --prefix "$prefix" >/dev/null
+fail=0
+for viewer in orlume quellet; do
+  [ -x "$prefix/bin/$viewer" ] || { echo "FAIL: bin/$viewer"; fail=1; }
+  launcher="$prefix/share/applications/$viewer.desktop"
+  desktop-file-validate "$launcher" || { echo "FAIL: $launcher does not validate"; fail=1; }
+  grep -q "^StartupWMClass=$viewer$" "$launcher" || { echo "FAIL: StartupWMClass in $launcher"; fail=1; }
+  for size in 16 22 24 32 48 64 128 256; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$viewer.png"
+    [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }
+  done
+done
+names="$(grep -h '^Name=' "$prefix"/share/applications/*.desktop | sort -u | wc -l)"
+[ "$names" -eq 2 ] || { echo "FAIL: the two launchers need names of their own"; fail=1; }
+[ "$fail" -eq 0 ] && echo "installed layout is complete"
+exit "$fail"
