@@ -16,4 +16,4 @@ if [ "${CI:-}" = "true" ]; then scripts/test-package.sh; fi
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON >/dev/null
 cmake --build build-sanitize --parallel "$jobs"
-ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 300 -E 'Viewer|Soak'
+ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 300 --label-regex unit

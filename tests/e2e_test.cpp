@@ -47,6 +47,15 @@ protected:
         return lines;
     }
 
+    // Checks that the picture no longer changes, once a frame under way has been shown.
+    void ExpectFrozen(std::chrono::milliseconds settle, std::chrono::milliseconds watch)
+    {
+        Pause(settle);
+        const Shot stopped = Window();
+        Pause(watch);
+        EXPECT_EQ(Window(), stopped) << "the picture is frozen";
+    }
+
     XSession x_;
     std::optional<ChildProcess> program_;
     unsigned long window_ = 0;
@@ -124,11 +133,8 @@ TEST_F(Viewer, OrlumeAnimatesBandsAtTheTopLeftAndEscapeFreezesIt)
     EXPECT_NE(Window(), first) << "the blobs move";
 
     Key("Escape");
-    Pause(300ms);
-    const Shot stopped = Window();
-    Pause(300ms);
-    EXPECT_EQ(Window(), stopped) << "Escape froze the picture";
-    ExpectBandedGreys(stopped);
+    ExpectFrozen(300ms, 300ms);
+    ExpectBandedGreys(Window());
 }
 
 TEST_F(Viewer, QuelletDrawsSharpBlackAndWhiteBlocksTakesTheBoxAndEscapeFreezesIt)
@@ -151,10 +157,7 @@ TEST_F(Viewer, QuelletDrawsSharpBlackAndWhiteBlocksTakesTheBoxAndEscapeFreezesIt
     EXPECT_NE(Window(), solid) << "the blobs move";
 
     Key("Escape");
-    Pause(300ms);
-    const Shot stopped = Window();
-    Pause(400ms);
-    EXPECT_EQ(Window(), stopped) << "Escape froze the picture";
+    ExpectFrozen(300ms, 400ms);
 }
 
 // What the suite needs to know of each viewer.
@@ -183,13 +186,7 @@ protected:
         Pause(Frames(4));
         EXPECT_NE(Window(), before) << "the picture moves";
     }
-    void ExpectFrozen()
-    {
-        Pause(Frames(3));
-        const Shot stopped = Window();
-        Pause(Frames(4));
-        EXPECT_EQ(Window(), stopped) << "the picture is frozen";
-    }
+    void ExpectFrozen() { Viewer::ExpectFrozen(Frames(3), Frames(4)); }
 };
 
 TEST_P(EachViewer, RunsFromTheKeyboardAlone)

@@ -21,6 +21,16 @@ protected:
 
     static QWidget* WidgetOf(const TControl& control) { return control.Handle().Widget(); }
 
+    // Creates the main form, shows it and waits until it is the active window.
+    template <typename F>
+    void ShowMainForm(F*& form)
+    {
+        Application.CreateForm(form);
+        form->Show();
+        WidgetOf(*form)->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+    }
+
     // Grabs what a control shows, in its own pixels.
     static QImage Grab(const TControl& control)
     {

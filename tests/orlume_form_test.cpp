@@ -16,11 +16,7 @@ protected:
     {
         FormFixture::SetUp();
         StopRequested = false;
-        Application.CreateForm(Form1);
-        Form1->Show();
-        QWidget* window = WidgetOf(*Form1);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ShowMainForm(Form1);
     }
 
     QWidget* Window() const { return WidgetOf(*Form1); }

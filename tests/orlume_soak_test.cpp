@@ -12,8 +12,7 @@ class OrlumeSoak : public FormFixture {};
 
 TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
 {
-    Application.CreateForm(Form1);
-    Form1->Show();
+    ShowMainForm(Form1);
     StopRequested = false;
     long afterWarmUp = 0;
     long atEnd = 0;

@@ -112,10 +112,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        Application.CreateForm(form);
-        form->Show();
-        WidgetOf(*form)->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*form)));
+        ShowMainForm(form);
     }
     TwoControlForm* form = nullptr;
 };
@@ -176,8 +173,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        Application.CreateForm(form);
-        form->Show();
+        ShowMainForm(form);
     }
 
     // A picture in which every pixel has its own colour.

@@ -18,10 +18,7 @@ protected:
     {
         FormFixture::SetUp();
         StopRequested = false;
-        Application.CreateForm(Form1);
-        Form1->Show();
-        Window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+        ShowMainForm(Form1);
     }
 
     QWidget* Window() const { return WidgetOf(*Form1); }

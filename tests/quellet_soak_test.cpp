@@ -12,8 +12,7 @@ class QuelletSoak : public FormFixture {};
 
 TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
 {
-    Application.CreateForm(Form1);
-    Form1->Show();
+    ShowMainForm(Form1);
     StopRequested = false;
     long afterWarmUp = 0;
     long atEnd = 0;
