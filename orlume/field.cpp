@@ -32,8 +32,8 @@ static_assert(MaxSum <= MaxContributionSum);
 
 // Rows are summed in chunks of this many columns: one 256-bit register, or two of 128 bits.
 constexpr int Chunk = 16;
-// A row of sums runs on past the field to the end of its last chunk.
-constexpr int PaddedRow = (FieldSize + Chunk - 1) / Chunk * Chunk + Chunk;
+// A row of sums runs on past the field far enough for a chunk begun at its last column.
+constexpr int PaddedRow = FieldSize + Chunk;
 
 // One radius's contributions over the half-disc below its centre: row dy
 // (0..R) holds the contributions at horizontal offsets -R..R, with a chunk of
@@ -63,7 +63,7 @@ struct DiscStamp {
     const std::uint16_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
 };
 
-// The stamps of every radius, indexed by radius, made once: about 350 KB in all.
+// The stamps of every radius, indexed by radius, made once: about 500 KB in all.
 const std::vector<DiscStamp>& Stamps()
 {
     static const std::vector<DiscStamp> stamps = [] {
@@ -74,38 +74,31 @@ const std::vector<DiscStamp>& Stamps()
     return stamps;
 }
 
-// The columns of a row that some disc reaches, widened to whole chunks.
-struct Coverage {
-    int begin = FieldSize;
-    int end = 0;
-};
+// The frame's sums: a row of PaddedRow columns per frame row, the columns
+// past the field taking the overrun of a row's last chunk.
+using FrameSums = std::array<std::uint16_t, FieldSize * PaddedRow>;
 
-// Adds to one row's sums the contributions of every blob whose disc reaches
-// the row, chunk by chunk over the part of the row inside the disc; the
-// stamps' zero margins make the ragged chunk ends add nothing.
+// Adds one blob's contributions into the frame's sums: on each row the disc
+// reaches, the span inside the disc and the field, a whole chunk at a time
+// (the stamp's zero margin makes the last chunk's overrun add nothing).
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-Coverage SumRow(int y, const DiscStamp* stamps, std::uint16_t* sums)
+void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint16_t* sums)
 {
-    Coverage covered;
-    for (const TBlob& blob : BlobSet) {
+    const int top = std::max(0, blob.Y - blob.R);
+    const int bottom = std::min(FieldSize - 1, blob.Y + blob.R);
+    for (int y = top; y <= bottom; ++y) {
         const int dy = std::abs(y - blob.Y);
-        if (dy > blob.R) continue;
-        const DiscStamp& stamp = stamps[blob.R];
         const int span = stamp.halfSpan[dy];
         const int first = std::max(0, blob.X - span);
         const int last = std::min(FieldSize - 1, blob.X + span);
         if (first > last) continue;
-        const int begin = first / Chunk * Chunk;
-        const int end = (last / Chunk + 1) * Chunk;
-        const std::uint16_t* weights = stamp.RowAt(dy, blob.X) + begin;
-        for (std::uint16_t* sum = sums + begin; sum != sums + end; sum += Chunk, weights += Chunk)
+        const std::uint16_t* weights = stamp.RowAt(dy, blob.X) + first;
+        std::uint16_t* sum = sums + y * PaddedRow + first;
+        for (int chunks = (last - first + Chunk) / Chunk; chunks > 0; --chunks, sum += Chunk, weights += Chunk)
             for (int k = 0; k < Chunk; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + weights[k]);
-        covered.begin = std::min(covered.begin, begin);
-        covered.end = std::max(covered.end, std::min(end, FieldSize));
     }
-    return covered;
 }
 
 } // namespace
@@ -138,22 +131,12 @@ int ShadeAt(int x, int y)
 void RenderFrame(TBitmap& frame)
 {
     // The plain sum of the contributions taken modulo 160 once equals
-    // ShadeAt's running remainder, so each row sums first and wraps last.
-    // Columns no disc reaches are black.
-    const TPixel black = WrappedGrey(0);
-    const DiscStamp* stamps = Stamps().data();
-    for (int y = 0; y < FieldSize; ++y) {
-        std::array<std::uint16_t, PaddedRow> sums{};
-        const Coverage covered = SumRow(y, stamps, sums.data());
-        TPixel* row = frame.ScanLine(y);
-        if (covered.begin >= covered.end) {
-            std::fill(row, row + FieldSize, black);
-            continue;
-        }
-        std::fill(row, row + covered.begin, black);
-        WrapSumsToGreys(sums.data() + covered.begin, row + covered.begin, covered.end - covered.begin);
-        std::fill(row + covered.end, row + FieldSize, black);
-    }
+    // ShadeAt's running remainder, so the blobs are summed first and the
+    // sums wrapped to greys last.
+    FrameSums sums{};
+    const std::vector<DiscStamp>& stamps = Stamps();
+    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R], sums.data());
+    for (int y = 0; y < FieldSize; ++y) WrapSumsToGreys(sums.data() + y * PaddedRow, frame.ScanLine(y), FieldSize);
 }
 
 namespace {
