@@ -84,3 +84,29 @@ inline void Animate(QWidget* start, const std::function<void(int pass)>& probe, 
     });
     QTest::mouseClick(start, Qt::LeftButton);
 }
+
+// Drives a viewer's main form: the application object set up, the form shown,
+// START and Escape at hand. The viewer's form and stop flag are named by
+// their addresses.
+template <typename Form, Form** form, bool* stopRequested>
+class ViewerFixture : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        *stopRequested = false;
+        ShowMainForm(*form);
+    }
+
+    QWidget* Window() const { return WidgetOf(**form); }
+    QWidget* Start() const { return WidgetOf((*form)->Button1); }
+    QImage Screen() const { return Grab(**form); }
+    void ClickStart() { QTest::mouseClick(Start(), Qt::LeftButton); }
+    void PressEscape() { PressKey(Window(), Qt::Key_Escape); }
+
+    // Clicks START and calls probe on every message processing of the animation.
+    void Animate(const std::function<void(int pass)>& probe, int maxPasses = 5000)
+    {
+        ::Animate(Start(), probe, [] { *stopRequested = true; }, maxPasses);
+    }
+};

@@ -10,26 +10,8 @@
 
 namespace {
 
-class OrlumeForm : public FormFixture {
+class OrlumeForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        StopRequested = false;
-        ShowMainForm(Form1);
-    }
-
-    QWidget* Window() const { return WidgetOf(*Form1); }
-    QWidget* Start() const { return WidgetOf(Form1->Button1); }
-    QImage Screen() const { return Grab(*Form1); }
-
-    void ClickStart() { QTest::mouseClick(Start(), Qt::LeftButton); }
-    void PressEscape() { PressKey(Window(), Qt::Key_Escape); }
-    void Animate(const std::function<void(int pass)>& probe)
-    {
-        ::Animate(Start(), probe, [] { StopRequested = true; });
-    }
-
     static bool AllMovingRightAndDown()
     {
         return std::all_of(BlobSet.begin(), BlobSet.end(), [](const TBlob& b) { return b.VX > 0 && b.VY > 0; });

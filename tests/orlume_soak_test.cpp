@@ -8,26 +8,24 @@ namespace {
 constexpr int SoakFrames = 20000;
 constexpr int FramesBetweenStarts = 300;
 
-class OrlumeSoak : public FormFixture {};
+class OrlumeSoak : public ViewerFixture<TForm1, &Form1, &StopRequested> {};
 
 TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
 {
-    ShowMainForm(Form1);
-    StopRequested = false;
     long afterWarmUp = 0;
     long atEnd = 0;
     std::array<TBlob, BlobCount> previous{};
     int frames = 0;
-    Animate(WidgetOf(Form1->Button1), [&](int) {
+    Animate([&](int) {
         if (BlobSet != previous) ++frames;
         previous = BlobSet;
         if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
-        if (frames % FramesBetweenStarts == 0 && frames > 0) QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+        if (frames % FramesBetweenStarts == 0 && frames > 0) ClickStart();
         if (frames >= SoakFrames) {
             atEnd = ResidentKiB();
-            PressKey(WidgetOf(*Form1), Qt::Key_Escape);
+            PressEscape();
         }
-    }, [] { StopRequested = true; }, 4 * SoakFrames);
+    }, 4 * SoakFrames);
     EXPECT_GE(frames, SoakFrames);
     EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
     EXPECT_EQ(TBitmap::InstanceCount(), 0);

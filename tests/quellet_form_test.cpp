@@ -12,30 +12,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class QuelletForm : public FormFixture {
+class QuelletForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {
 protected:
-    void SetUp() override
-    {
-        FormFixture::SetUp();
-        StopRequested = false;
-        ShowMainForm(Form1);
-    }
-
-    QWidget* Window() const { return WidgetOf(*Form1); }
-    QWidget* Start() const { return WidgetOf(Form1->Button1); }
     QWidget* SolidColor() const { return WidgetOf(Form1->chbSolidColor); }
-    void PressEscape() { PressKey(Window(), Qt::Key_Escape); }
-    void Animate(const std::function<void(int pass)>& probe)
-    {
-        ::Animate(Start(), probe, [] { StopRequested = true; });
-    }
 
     // Checks that the image area shows the frame of these blobs, each pixel a 4 x 4 block.
     void ExpectShows(const std::array<TFastBlob, BlobCount>& blobs, TDrawMode mode)
     {
         const auto kept = BlobSet;
         BlobSet = blobs;
-        const QImage screen = Grab(*Form1);
+        const QImage screen = Screen();
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x)
                 ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, PixelColourAt(x / 4, y / 4, mode)) << x << "," << y;
@@ -127,7 +113,7 @@ TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
     Animate([&](int pass) {
         maxBitmaps = std::max(maxBitmaps, TBitmap::InstanceCount());
         if (pass == 2) {
-            for (int press = 0; press < 30; ++press) QTest::mouseClick(Start(), Qt::LeftButton);
+            for (int press = 0; press < 30; ++press) ClickStart();
             EXPECT_TRUE(std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; }));
         }
         if (pass == 4) {

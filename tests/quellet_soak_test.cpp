@@ -8,24 +8,22 @@ namespace {
 constexpr int SoakFrames = 600;
 constexpr int FramesBetweenStarts = 200;
 
-class QuelletSoak : public FormFixture {};
+class QuelletSoak : public ViewerFixture<TForm1, &Form1, &StopRequested> {};
 
 TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
 {
-    ShowMainForm(Form1);
-    StopRequested = false;
     long afterWarmUp = 0;
     long atEnd = 0;
-    Animate(WidgetOf(Form1->Button1), [&](int pass) {
+    Animate([&](int pass) {
         // Each pass of the paced loop draws one frame.
         if (pass == 100) afterWarmUp = ResidentKiB();
-        if (pass % FramesBetweenStarts == 0 && pass > 0) QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+        if (pass % FramesBetweenStarts == 0 && pass > 0) ClickStart();
         if (pass == 150) Form1->chbSolidColor.Checked = true;
         if (pass == SoakFrames) {
             atEnd = ResidentKiB();
-            PressKey(WidgetOf(*Form1), Qt::Key_Escape);
+            PressEscape();
         }
-    }, [] { StopRequested = true; }, 2 * SoakFrames);
+    }, 2 * SoakFrames);
     EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
     EXPECT_EQ(TBitmap::InstanceCount(), 0);
 }
