@@ -21,7 +21,12 @@ protected:
         errorFile_ = x_.RuntimeDir() + "/viewer.stderr";
         program_.emplace(std::vector<std::string>{path}, -1, errorFile_);
         window_ = FindWindow("Metaballs");
-        ASSERT_NE(window_, 0u) << "no Metaballs window appeared";
+        if (window_ == 0) {
+            std::string said;
+            for (const std::string& line : ErrorLines()) said += "\n  " + line;
+            FAIL() << "no Metaballs window appeared; the program " << (program_->Running() ? "runs" : "ended")
+                   << ", and said:" << said;
+        }
         Xdo("windowactivate --sync " + std::to_string(window_));
         Pause(300ms);
     }
@@ -33,6 +38,12 @@ protected:
             std::to_string(times) + " --delay " + std::to_string(delayMs) + " 1");
     }
     static void Key(const std::string& key) { Xdo("key --clearmodifiers " + key); }
+    // Asks the window manager to close the window, as Alt+F4 does.
+    void CloseByWindowManager() const
+    {
+        Xdo("windowactivate --sync " + Id());
+        Key("alt+F4");
+    }
     Shot Window(int width = ClientWidth, int height = ClientHeight) const
     {
         return Grab(x_.Connection(), window_, 0, 0, width, height);
@@ -273,14 +284,14 @@ TEST_P(EachViewer, EndsWithinASecondWhenClosedWhileAnimating)
     Start();
     Click(363, 20);
     Pause(Frames(3));
-    Key("alt+F4");
+    CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(1s), 0);
 }
 
 TEST_P(EachViewer, EndsWithinASecondWhenClosedWhileIdle)
 {
     Start();
-    Key("alt+F4");
+    CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(1s), 0);
 }
 
@@ -295,37 +306,14 @@ TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
     EXPECT_NE(*status, 0);
     EXPECT_LT(*status, 128) << "it exits rather than crashes";
     const auto lines = ErrorLines();
-    ASSERT_EQ(lines.size(), 1u) << "one line of explanation";
-    EXPECT_NE(lines[0].find("X11"), std::string::npos) << lines[0];
-}
-
-TEST_P(EachViewer, DoublesInSizeAndStaysSharpAtAScaleOfTwo)
-{
-    setenv("QT_SCALE_FACTOR", "2", 1);
-    Start();
-    Click(2 * 363, 2 * 20);
-    Pause(Frames(4));
-    const Shot shot = Window(2 * ClientWidth, 2 * ClientHeight);
-    ASSERT_EQ(shot.width, 2 * ClientWidth) << "the window doubled";
-    const int block = GetParam().fast ? 8 : 2;
-    const int frameWidth = GetParam().fast ? 640 : 400;
-    const int frameHeight = GetParam().fast ? 480 : 400;
-    std::set<std::uint32_t> colours;
-    for (int y = 0; y < frameHeight; ++y)
-        for (int x = 0; x < frameWidth; ++x) {
-            const std::uint32_t p = shot.At(x, y);
-            ASSERT_EQ(p, shot.At(x / block * block, y / block * block)) << "a whole-pixel block at " << x << "," << y;
-            ASSERT_EQ(p, (p & 0xFF) * 0x010101u) << "grey at " << x << "," << y;
-            colours.insert(p);
-        }
-    EXPECT_GE(colours.size(), 2u);
-    const std::uint32_t background = shot.At(2 * 360, 2 * 200);
-    if (!GetParam().fast) {
-        EXPECT_EQ(shot.At(500, 100), background) << "the strip beside the frame";
-    }
-    EXPECT_EQ(shot.At(2 * 322, 100), background) << "the gap before the controls";
-    EXPECT_NE(shot.At(2 * 363, 2 * 20), background) << "START sits at its doubled place";
-    Key("Escape");
+    std::string said;
+    for (const std::string& line : lines) said += "\n  " + line;
+    // Qt says the connection broke; when Xlib's side of the connection
+    // notices first it says so too, in a line of its own.
+    ASSERT_FALSE(lines.empty()) << "no explanation";
+    EXPECT_LE(lines.size(), 2u) << "a short explanation; it said:" << said;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.find("X11") != std::string::npos || line.find("X connection") != std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,

@@ -1,7 +1,6 @@
 #include "x_session.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <csignal>
@@ -101,18 +100,12 @@ XSession::XSession()
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw std::runtime_error("cannot open the Xvfb display");
 
-    windowManager_.emplace(std::vector<std::string>{"openbox"});
-    // The window manager is ready once it announces itself on the root window.
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                           &after, &data);
-        if (data != nullptr) XFree(data);
-        if (items > 0) return;
+    // openbox runs its startup command once it manages windows; the file
+    // that command makes says the window manager is ready.
+    const std::string ready = runtimeDir_ + "/openbox-ready";
+    windowManager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + ready});
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (std::filesystem::exists(ready)) return;
         Pause(std::chrono::milliseconds(10));
     }
     throw std::runtime_error("openbox did not start");
