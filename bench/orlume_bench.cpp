@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 void SetUpBlobs()
@@ -58,26 +60,35 @@ void BM_RenderFrame(benchmark::State& state)
 BENCHMARK(BM_RenderFrame);
 
 // One whole turn of the animation loop on the real window: render, hand the
-// frame to Image1, process messages (which paints it), move the blobs.
+// frame to Image1, process messages (which paints it), move the blobs. The
+// counter render_share is the render's part of the same turns, timed inside
+// them, so that it does not depend on how busy the machine was between runs.
 void BM_FrameLoop(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     TForm1 form;
     form.Show();
     SetUpBlobs();
     TBitmap frame(FieldSize, FieldSize);
+    Clock::duration rendering{}, turns{};
     for (auto _ : state) {
+        const auto start = Clock::now();
         RenderFrame(frame);
+        const auto rendered = Clock::now();
         form.Image1.Picture.Graphic = frame;
         Application.ProcessMessages();
         MoveBlobs();
+        rendering += rendered - start;
+        turns += Clock::now() - start;
     }
+    state.counters["render_share"] = std::chrono::duration<double>(rendering) / std::chrono::duration<double>(turns);
 }
 BENCHMARK(BM_FrameLoop);
 
 const bool ratios = [] {
     Ratios().push_back({"BM_ShadeAtFrame", "BM_RenderFrame", "faster than the obvious frame (bar: 50x)"});
     Ratios().push_back({"BM_ShadeAtFrame", "BM_ShadeAtRows", "from row pointers alone"});
-    Ratios().push_back({"BM_FrameLoop", "BM_RenderFrame", "= whole loop turn / render (bar: at least 4x)"});
+    Ratios().push_back({"BM_FrameLoop", "BM_RenderFrame", "whole loop turn / render, from separate runs (see render_share)"});
     return true;
 }();
 
