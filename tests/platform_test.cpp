@@ -206,6 +206,26 @@ TEST_F(ImageLayer, UnstretchedPictureSitsAtTheTopLeftOverTheBackground)
     EXPECT_EQ(screen.pixel(319, 239), background);
 }
 
+TEST_F(ImageLayer, EachAssignmentReplacesThePictureWhateverItsSize)
+{
+    const QRgb background = QApplication::palette().color(QPalette::Button).rgb();
+    TBitmap first(200, 200), second(200, 200), smaller(50, 40);
+    Paint(first);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) second.Canvas.Pixels[x][y] = 0x102030;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) smaller.Canvas.Pixels[x][y] = 0xA0B0C0;
+
+    form->Image.Picture.Graphic = first;
+    form->Image.Picture.Graphic = second;
+    EXPECT_EQ(Grab(*form).pixel(150, 150) & 0xFFFFFFu, 0x102030u) << "a frame of the same size replaces the last";
+    form->Image.Picture.Graphic = smaller;
+    const QImage screen = Grab(*form);
+    EXPECT_EQ(screen.pixel(49, 39) & 0xFFFFFFu, 0xA0B0C0u);
+    EXPECT_EQ(screen.pixel(60, 10), background) << "nothing of the larger picture is left";
+    EXPECT_EQ(screen.pixel(150, 150), background);
+}
+
 TEST_F(ImageLayer, StretchedPictureFillsTheControlInSharpBlocks)
 {
     form->Image.Stretch = true;

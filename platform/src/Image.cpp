@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // Paints the held copy of the picture, unscaled or stretched to the control,
@@ -17,6 +19,10 @@ public:
     {
         if (bitmap.Width() == 0 || bitmap.Height() == 0) {
             picture_ = QImage();
+        } else if (picture_.width() == bitmap.Width() && picture_.height() == bitmap.Height()) {
+            // A frame of the same size goes into the copy already held.
+            for (int y = 0; y < bitmap.Height(); ++y)
+                std::copy(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(), reinterpret_cast<TPixel*>(picture_.scanLine(y)));
         } else {
             const QImage view(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
                               bitmap.Width() * static_cast<int>(sizeof(TPixel)), QImage::Format_RGB32);
