@@ -63,12 +63,12 @@ struct DiscStamp {
     const std::uint16_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
 };
 
-// The stamps of every radius, indexed by radius, made once: about 500 KB in all.
+// The stamps of every radius from MinRadius up, made once: about 470 KB in all.
 const std::vector<DiscStamp>& Stamps()
 {
     static const std::vector<DiscStamp> stamps = [] {
         std::vector<DiscStamp> all;
-        for (int r = 0; r <= MaxRadius; ++r) all.emplace_back(r < MinRadius ? MinRadius : r);
+        for (int r = MinRadius; r <= MaxRadius; ++r) all.emplace_back(r);
         return all;
     }();
     return stamps;
@@ -135,7 +135,7 @@ void RenderFrame(TBitmap& frame)
     // sums wrapped to greys last.
     FrameSums sums{};
     const std::vector<DiscStamp>& stamps = Stamps();
-    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R], sums.data());
+    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], sums.data());
     for (int y = 0; y < FieldSize; ++y) WrapSumsToGreys(sums.data() + y * PaddedRow, frame.ScanLine(y), FieldSize);
 }
 

@@ -44,8 +44,6 @@ void WrapSumsToGreys(const std::uint16_t* sums, TPixel* pixels, int count)
     int i = 0;
 #if defined(__SSE2__)
     if (HasAvx2) i = WrapWide(sums, pixels, count);
-#endif
-#if defined(__SSE2__)
     // The same steps as WrappedGrey in 16-bit lanes; each pixel is put
     // together from a low half (level, level) and a high half (0xFF, level).
     const __m128i divideBy5 = _mm_set1_epi16(13120);

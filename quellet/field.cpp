@@ -74,8 +74,15 @@ TColor PixelColourAt(int x, int y, TDrawMode mode) { return ColourOfSum(FieldSum
 
 void RenderFrame(TBitmap& frame, TDrawMode mode)
 {
-    std::array<TPixel, 256> pixelOfSum;
-    for (int sum = 0; sum < 256; ++sum) pixelOfSum[sum] = PixelOf(ColourOfSum(static_cast<std::uint8_t>(sum), mode));
+    // The pixel of every sum in each mode, made once.
+    static const auto pixelsOfSums = [] {
+        std::array<std::array<TPixel, 256>, 2> pixels{};
+        for (const TDrawMode each : {TDrawMode::Outline, TDrawMode::Solid})
+            for (int sum = 0; sum < 256; ++sum)
+                pixels[static_cast<int>(each)][sum] = PixelOf(ColourOfSum(static_cast<std::uint8_t>(sum), each));
+        return pixels;
+    }();
+    const std::array<TPixel, 256>& pixelOfSum = pixelsOfSums[static_cast<int>(mode)];
 
     for (int y = 0; y < FieldHeight; ++y) {
         std::array<std::uint8_t, FieldWidth> sums{};

@@ -1,6 +1,6 @@
 #include "platform/Bitmap.h"
 
-#include <QImage>
+#include "BitmapView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,17 +20,6 @@ TBitmap::TBitmap(int width, int height) : width_(width), height_(height)
 TBitmap::~TBitmap() { --liveBitmaps; }
 
 int TBitmap::InstanceCount() { return liveBitmaps.load(); }
-
-namespace {
-
-// Wraps a bitmap's memory as an image, without copying it.
-QImage ViewOf(const TBitmap& bitmap)
-{
-    return QImage(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
-                  bitmap.Width() * static_cast<int>(sizeof(TPixel)), QImage::Format_RGB32);
-}
-
-} // namespace
 
 bool TBitmap::SaveToFile(const std::string& fileName) const
 {

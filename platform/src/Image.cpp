@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include "BitmapView.h"
 #include "ControlHandle.h"
 
 #include <QImage>
@@ -24,9 +25,7 @@ public:
             for (int y = 0; y < bitmap.Height(); ++y)
                 std::copy(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(), reinterpret_cast<TPixel*>(picture_.scanLine(y)));
         } else {
-            const QImage view(reinterpret_cast<const uchar*>(bitmap.ScanLine(0)), bitmap.Width(), bitmap.Height(),
-                              bitmap.Width() * static_cast<int>(sizeof(TPixel)), QImage::Format_RGB32);
-            picture_ = view.copy();
+            picture_ = ViewOf(bitmap).copy();
         }
         hasPicture_ = true;
         update();
