@@ -4,6 +4,7 @@
 #include "ControlHandle.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,23 +13,30 @@ namespace {
 
 // Paints the held copy of the picture, unscaled or stretched to the control,
 // always by repeating pixels so that each picture pixel stays a sharp block.
+// The control paints every pixel it covers itself: the picture, and the
+// form's background colour where the picture does not reach. So a new frame
+// of the same size repaints only the picture's own area.
 class ImageWidget : public QWidget {
 public:
-    explicit ImageWidget(QWidget* parent) : QWidget(parent) {}
+    explicit ImageWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     void SetPicture(const TBitmap& bitmap)
     {
         if (bitmap.Width() == 0 || bitmap.Height() == 0) {
             picture_ = QImage();
+            update();
         } else if (picture_.width() == bitmap.Width() && picture_.height() == bitmap.Height()) {
             // A frame of the same size goes into the copy already held.
+            uchar* rows = picture_.bits();
             for (int y = 0; y < bitmap.Height(); ++y)
-                std::copy(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(), reinterpret_cast<TPixel*>(picture_.scanLine(y)));
+                std::copy(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(),
+                          reinterpret_cast<TPixel*>(rows + y * picture_.bytesPerLine()));
+            update(PictureArea());
         } else {
             picture_ = ViewOf(bitmap).copy();
+            update();
         }
         hasPicture_ = true;
-        update();
     }
 
     bool HasPicture() const { return hasPicture_; }
@@ -40,16 +48,25 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
-        if (picture_.isNull()) return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (stretch_) painter.drawImage(rect(), picture_);
-        else painter.drawImage(QPoint(0, 0), picture_);
+        const QRect area = PictureArea();
+        if (!area.isEmpty()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(area, picture_);
+        }
+        for (const QRect& uncovered : event->region().subtracted(area)) painter.fillRect(uncovered, palette().window());
     }
 
 private:
+    // Returns where the picture is drawn: the whole control when stretched, else its own size at the top-left corner.
+    QRect PictureArea() const
+    {
+        if (picture_.isNull()) return {};
+        return stretch_ ? rect() : QRect(QPoint(0, 0), picture_.size());
+    }
+
     QImage picture_;
     bool hasPicture_ = false;
     bool stretch_ = false;
