@@ -1,6 +1,6 @@
 #include "field.h"
 
-#include "grey_wrap.h"
+#include "grey_levels.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -11,9 +11,6 @@
 std::array<TBlob, BlobCount> BlobSet{};
 
 namespace {
-
-// The largest sum of contributions: all eight blobs at full strength.
-constexpr int MaxSum = BlobCount * FullContribution;
 
 // A blob's contribution at rounded distance d within its radius r.
 int Contribution(int d, int r)
@@ -28,42 +25,41 @@ int RoundedDistance(int dx, int dy)
     return static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
 }
 
-static_assert(MaxSum <= MaxContributionSum);
+// The frame needs only the sum of the contributions modulo 160, so each pixel
+// keeps its level, the sum so far modulo 160, in a byte, and every
+// contribution is stored modulo 160 too.
 
-// Rows are summed in chunks of this many columns: one 256-bit register, or two of 128 bits.
-constexpr int Chunk = 16;
-// A row of sums runs on past the field far enough for a chunk begun at its last column.
-constexpr int PaddedRow = FieldSize + Chunk;
+// Levels are added in chunks of this many columns: one 256-bit register of bytes.
+constexpr int Chunk = 32;
+// A row of levels: the field's width rounded up to whole chunks. The columns
+// past the field take the overrun of a row's last chunk and are never shown.
+constexpr int PaddedRow = (FieldSize + Chunk - 1) / Chunk * Chunk;
+constexpr int MaxChunks = PaddedRow / Chunk;
 
-// One radius's contributions over the half-disc below its centre: row dy
-// (0..R) holds the contributions at horizontal offsets -R..R, with a chunk of
-// zeros on either side, and the span of offsets whose rounded distance is
-// within the radius. A disc is symmetric, so the rows above the centre read
-// the same rows.
+// One radius's contributions modulo 160 over the half-disc below its centre:
+// row dy (0..R) holds them at horizontal offsets -R..R, zero outside the disc,
+// with a chunk of zeros on either side. A disc is symmetric, so the rows above
+// the centre read the same rows.
 struct DiscStamp {
     int radius;
     int stride;
-    std::vector<std::uint16_t> contributions;
-    std::vector<int> halfSpan;
+    std::vector<std::uint8_t> contributions;
 
-    explicit DiscStamp(int r)
-        : radius(r), stride(2 * r + 1 + 2 * Chunk), contributions((r + 1) * stride, 0), halfSpan(r + 1, -1)
+    explicit DiscStamp(int r) : radius(r), stride(2 * r + 1 + 2 * Chunk), contributions((r + 1) * stride, 0)
     {
         for (int dy = 0; dy <= r; ++dy) {
             for (int dx = -r; dx <= r; ++dx) {
                 const int d = RoundedDistance(dx, dy);
-                if (d > r) continue;
-                contributions[dy * stride + Chunk + r + dx] = static_cast<std::uint16_t>(Contribution(d, r));
-                halfSpan[dy] = std::max(halfSpan[dy], dx);
+                if (d <= r) contributions[dy * stride + Chunk + r + dx] = static_cast<std::uint8_t>(Contribution(d, r) % GreyLevels);
             }
         }
     }
     // Returns row dy arranged so that [x] holds the contribution at column x
     // of a blob centred at column cx; valid a chunk beyond the disc each way.
-    const std::uint16_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
+    const std::uint8_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
 };
 
-// The stamps of every radius from MinRadius up, made once: about 470 KB in all.
+// The stamps of every radius from MinRadius up, made once: about 300 KB in all.
 const std::vector<DiscStamp>& Stamps()
 {
     static const std::vector<DiscStamp> stamps = [] {
@@ -74,30 +70,47 @@ const std::vector<DiscStamp>& Stamps()
     return stamps;
 }
 
-// The frame's sums: a row of PaddedRow columns per frame row, the columns
-// past the field taking the overrun of a row's last chunk.
-using FrameSums = std::array<std::uint16_t, FieldSize * PaddedRow>;
+// The frame's levels: a row of PaddedRow columns per frame row, aligned to chunks.
+struct alignas(Chunk) FrameLevels {
+    std::array<std::uint8_t, FieldSize * PaddedRow> levels{};
+};
 
-// Adds one blob's contributions into the frame's sums: on each row the disc
-// reaches, the span inside the disc and the field, a whole chunk at a time
-// (the stamp's zero margin makes the last chunk's overrun add nothing).
+// Adds a blob's stamp to rows top..bottom of the levels, each row from column
+// first on for a fixed number of whole chunks, so that the inner loop has no
+// variable bound and unrolls completely.
+template <int Chunks>
+[[gnu::always_inline]] inline void StampRows(const TBlob& blob, const DiscStamp& stamp, int top, int bottom, int first, std::uint8_t* levels)
+{
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* weights = stamp.RowAt(std::abs(y - blob.Y), blob.X) + first;
+        std::uint8_t* row = levels + y * PaddedRow + first;
+        for (int k = 0; k < Chunks * Chunk; ++k) row[k] = AddLevel(row[k], weights[k]);
+    }
+}
+
+// Adds one blob's contributions into the frame's levels: every row the disc
+// reaches, from the chunk boundary at or before its left edge to past its
+// right edge, clipped to the field. The stamp's zero margins make whatever
+// the chunks cover beyond the disc add nothing.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint16_t* sums)
+void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
 {
     const int top = std::max(0, blob.Y - blob.R);
     const int bottom = std::min(FieldSize - 1, blob.Y + blob.R);
-    for (int y = top; y <= bottom; ++y) {
-        const int dy = std::abs(y - blob.Y);
-        const int span = stamp.halfSpan[dy];
-        const int first = std::max(0, blob.X - span);
-        const int last = std::min(FieldSize - 1, blob.X + span);
-        if (first > last) continue;
-        const std::uint16_t* weights = stamp.RowAt(dy, blob.X) + first;
-        std::uint16_t* sum = sums + y * PaddedRow + first;
-        for (int chunks = (last - first + Chunk) / Chunk; chunks > 0; --chunks, sum += Chunk, weights += Chunk)
-            for (int k = 0; k < Chunk; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + weights[k]);
+    const int first = std::max(0, blob.X - blob.R) / Chunk * Chunk;
+    const int last = std::min(FieldSize - 1, blob.X + blob.R);
+    static_assert(MaxChunks == 7, "one case per chunk count");
+    switch (last >= first ? (last - first + Chunk) / Chunk : 0) {
+    case 1: StampRows<1>(blob, stamp, top, bottom, first, levels); break;
+    case 2: StampRows<2>(blob, stamp, top, bottom, first, levels); break;
+    case 3: StampRows<3>(blob, stamp, top, bottom, first, levels); break;
+    case 4: StampRows<4>(blob, stamp, top, bottom, first, levels); break;
+    case 5: StampRows<5>(blob, stamp, top, bottom, first, levels); break;
+    case 6: StampRows<6>(blob, stamp, top, bottom, first, levels); break;
+    case 7: StampRows<7>(blob, stamp, top, bottom, first, levels); break;
+    default: break;
     }
 }
 
@@ -130,13 +143,13 @@ int ShadeAt(int x, int y)
 
 void RenderFrame(TBitmap& frame)
 {
-    // The plain sum of the contributions taken modulo 160 once equals
-    // ShadeAt's running remainder, so the blobs are summed first and the
-    // sums wrapped to greys last.
-    FrameSums sums{};
+    // The plain sum of the contributions taken modulo 160 equals ShadeAt's
+    // running remainder, so the blobs can be added in any order.
+    FrameLevels frameLevels;
+    std::uint8_t* levels = frameLevels.levels.data();
     const std::vector<DiscStamp>& stamps = Stamps();
-    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], sums.data());
-    for (int y = 0; y < FieldSize; ++y) WrapSumsToGreys(sums.data() + y * PaddedRow, frame.ScanLine(y), FieldSize);
+    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels);
+    for (int y = 0; y < FieldSize; ++y) LevelsToGreys(levels + y * PaddedRow, frame.ScanLine(y), FieldSize);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #include "field.h"
-#include "grey_wrap.h"
+#include "grey_levels.h"
 
 #include "platform/Random.h"
 
@@ -215,23 +215,32 @@ TEST(SeedBlobs, TwoSeedingsGiveUnrelatedSets)
 
 namespace {
 
-TEST(WrapSumsToGreys, GivesSumMod160InEveryChannelForEverySumAndLength)
+TEST(AddLevel, IsTheSumModulo160ForEveryPairOfLevels)
 {
-    std::vector<std::uint16_t> sums(MaxContributionSum + 1);
-    for (int s = 0; s <= MaxContributionSum; ++s) sums[s] = static_cast<std::uint16_t>(s);
+    for (int level = 0; level < GreyLevels; ++level)
+        for (int contribution = 0; contribution < GreyLevels; ++contribution)
+            ASSERT_EQ(AddLevel(static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(contribution)),
+                      (level + contribution) % GreyLevels)
+                << level << " + " << contribution;
+}
+
+TEST(LevelsToGreys, GivesTheLevelInEveryChannelForEveryLevelAndLength)
+{
+    std::vector<std::uint8_t> levels(2 * GreyLevels);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i % GreyLevels);
     // Lengths that end inside a vector's worth of pixels as well as on one.
-    for (const int count : {MaxContributionSum + 1, 8, 7, 1, 0}) {
-        std::vector<TPixel> pixels(sums.size(), 0);
-        WrapSumsToGreys(sums.data(), pixels.data(), count);
-        for (int s = 0; s < count; ++s) ASSERT_EQ(pixels[s], PixelOf((s % GreyLevels) * GreyStep)) << "sum " << s;
-        for (std::size_t s = count; s < pixels.size(); ++s) ASSERT_EQ(pixels[s], 0u) << "wrote past the end";
+    for (const int count : {2 * GreyLevels, 16, 15, 8, 7, 1, 0}) {
+        std::vector<TPixel> pixels(levels.size(), 0);
+        LevelsToGreys(levels.data(), pixels.data(), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(pixels[i], PixelOf(levels[i] * GreyStep)) << "level " << int(levels[i]);
+        for (std::size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0u) << "wrote past the end";
     }
     // Runs of 15 are too short for the widest vectors, so the narrower ones
-    // and the plain tail convert every sum too.
-    std::vector<TPixel> pixels(sums.size() + 15, 0);
-    for (int start = 0; start <= MaxContributionSum; start += 15)
-        WrapSumsToGreys(sums.data() + start, pixels.data() + start, std::min(15, MaxContributionSum + 1 - start));
-    for (int s = 0; s <= MaxContributionSum; ++s) ASSERT_EQ(pixels[s], PixelOf((s % GreyLevels) * GreyStep)) << "sum " << s;
+    // and the plain tail convert every level too.
+    std::vector<TPixel> pixels(levels.size(), 0);
+    for (std::size_t start = 0; start < levels.size(); start += 15)
+        LevelsToGreys(levels.data() + start, pixels.data() + start, static_cast<int>(std::min<std::size_t>(15, levels.size() - start)));
+    for (std::size_t i = 0; i < levels.size(); ++i) ASSERT_EQ(pixels[i], PixelOf(levels[i] * GreyStep)) << "level " << int(levels[i]);
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "field.h"
+#include "platform/Bitmap.h"
+
+#include <cstdint>
+
+// A pixel's grey level is the sum of the blobs' contributions there modulo
+// GreyLevels, so it can be gathered blob by blob in a byte.
+
+// Returns level + contribution modulo 160, both below 160, worked out without
+// leaving a byte: the sum reaches 160 exactly when the level is at least the
+// gap that the contribution leaves below 160.
+constexpr std::uint8_t AddLevel(std::uint8_t level, std::uint8_t contribution)
+{
+    const auto gap = static_cast<std::uint8_t>(GreyLevels - contribution);
+    return level >= gap ? static_cast<std::uint8_t>(level - gap) : static_cast<std::uint8_t>(level + contribution);
+}
+
+// Returns the stored pixel of grey level 0..159: the level in all three channels, opaque.
+constexpr TPixel GreyPixel(std::uint8_t level)
+{
+    return 0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u;
+}
+
+// Writes GreyPixel of each of count levels into pixels, sixteen or eight at a
+// time where the processor has vectors (every x86-64 has 128-bit ones).
+void LevelsToGreys(const std::uint8_t* levels, TPixel* pixels, int count);
