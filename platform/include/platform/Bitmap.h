@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <memory>
+#include <new>
 
 class TBitmap;
 
@@ -75,8 +76,8 @@ public:
     int Height() const { return height_; }
 
     // Returns row y, Width() pixels, for loops that write a whole row.
-    TPixel* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const TPixel* ScanLine(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    TPixel* ScanLine(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
+    const TPixel* ScanLine(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * width_; }
 
     // Returns the address of pixel (x, y), or null outside the bitmap.
     TPixel* PixelAddress(int x, int y)
@@ -96,7 +97,12 @@ public:
 private:
     int width_;
     int height_;
-    std::vector<TPixel> pixels_;
+    // The pixels start on a cache line, so that whole-line writes of a row never straddle two.
+    static constexpr std::align_val_t PixelAlignment{64};
+    struct AlignedDelete {
+        void operator()(TPixel* pixels) const { ::operator delete[](pixels, PixelAlignment); }
+    };
+    std::unique_ptr<TPixel[], AlignedDelete> pixels_;
 };
 
 inline TPixels::Ref TPixels::Column::operator[](int y) const { return Ref(bitmap_.PixelAddress(x_, y)); }
