@@ -62,7 +62,8 @@ BENCHMARK(BM_RenderFrame);
 // One whole turn of the animation loop on the real window: render, hand the
 // frame to Image1, process messages (which paints it), move the blobs. The
 // counter render_share is the render's part of the same turns, timed inside
-// them, so that it does not depend on how busy the machine was between runs.
+// them, so that it does not depend on how busy the machine was between runs;
+// render_us is the render's own time per turn.
 void BM_FrameLoop(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -82,6 +83,7 @@ void BM_FrameLoop(benchmark::State& state)
         turns += Clock::now() - start;
     }
     state.counters["render_share"] = std::chrono::duration<double>(rendering) / std::chrono::duration<double>(turns);
+    state.counters["render_us"] = std::chrono::duration<double, std::micro>(rendering).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameLoop);
 
