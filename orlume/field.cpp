@@ -75,16 +75,42 @@ struct alignas(Chunk) FrameLevels {
     std::array<std::uint8_t, FieldSize * PaddedRow> levels{};
 };
 
-// Adds a blob's stamp to rows top..bottom of the levels, each row from column
-// first on for a fixed number of whole chunks, so that the inner loop has no
-// variable bound and unrolls completely.
+// Adds a stamp row to a row of levels, a fixed number of whole chunks long,
+// so that the loop has no variable bound and unrolls completely.
 template <int Chunks>
-[[gnu::always_inline]] inline void StampRows(const TBlob& blob, const DiscStamp& stamp, int top, int bottom, int first, std::uint8_t* levels)
+[[gnu::always_inline]] inline void AddStampRow(const std::uint8_t* __restrict weights, std::uint8_t* __restrict row)
 {
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* weights = stamp.RowAt(std::abs(y - blob.Y), blob.X) + first;
-        std::uint8_t* row = levels + y * PaddedRow + first;
-        for (int k = 0; k < Chunks * Chunk; ++k) row[k] = AddLevel(row[k], weights[k]);
+    for (int k = 0; k < Chunks * Chunk; ++k) row[k] = AddLevel(row[k], weights[k]);
+}
+
+// Adds a stamp row to the two rows of levels at the same distance above and
+// below a blob's centre, reading the stamp row once for both.
+template <int Chunks>
+[[gnu::always_inline]] inline void AddStampRowTwice(const std::uint8_t* __restrict weights, std::uint8_t* __restrict above,
+                                                    std::uint8_t* __restrict below)
+{
+    for (int k = 0; k < Chunks * Chunk; ++k) {
+        above[k] = AddLevel(above[k], weights[k]);
+        below[k] = AddLevel(below[k], weights[k]);
+    }
+}
+
+// Adds a blob's stamp to every row of the levels its disc reaches, each row
+// from column first on for the given number of whole chunks.
+template <int Chunks>
+[[gnu::always_inline]] inline void StampRows(const TBlob& blob, const DiscStamp& stamp, int first, std::uint8_t* levels)
+{
+    const auto inField = [](int y) { return y >= 0 && y < FieldSize; };
+    const auto rowAt = [&](int y) { return levels + y * PaddedRow + first; };
+    for (int dy = 0; dy <= blob.R; ++dy) {
+        const std::uint8_t* weights = stamp.RowAt(dy, blob.X) + first;
+        const int above = blob.Y - dy;
+        const int below = blob.Y + dy;
+        const bool aboveInField = inField(above);
+        const bool belowInField = dy > 0 && inField(below);
+        if (aboveInField && belowInField) AddStampRowTwice<Chunks>(weights, rowAt(above), rowAt(below));
+        else if (aboveInField) AddStampRow<Chunks>(weights, rowAt(above));
+        else if (belowInField) AddStampRow<Chunks>(weights, rowAt(below));
     }
 }
 
@@ -97,19 +123,17 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
 {
-    const int top = std::max(0, blob.Y - blob.R);
-    const int bottom = std::min(FieldSize - 1, blob.Y + blob.R);
     const int first = std::max(0, blob.X - blob.R) / Chunk * Chunk;
     const int last = std::min(FieldSize - 1, blob.X + blob.R);
     static_assert(MaxChunks == 7, "one case per chunk count");
     switch (last >= first ? (last - first + Chunk) / Chunk : 0) {
-    case 1: StampRows<1>(blob, stamp, top, bottom, first, levels); break;
-    case 2: StampRows<2>(blob, stamp, top, bottom, first, levels); break;
-    case 3: StampRows<3>(blob, stamp, top, bottom, first, levels); break;
-    case 4: StampRows<4>(blob, stamp, top, bottom, first, levels); break;
-    case 5: StampRows<5>(blob, stamp, top, bottom, first, levels); break;
-    case 6: StampRows<6>(blob, stamp, top, bottom, first, levels); break;
-    case 7: StampRows<7>(blob, stamp, top, bottom, first, levels); break;
+    case 1: StampRows<1>(blob, stamp, first, levels); break;
+    case 2: StampRows<2>(blob, stamp, first, levels); break;
+    case 3: StampRows<3>(blob, stamp, first, levels); break;
+    case 4: StampRows<4>(blob, stamp, first, levels); break;
+    case 5: StampRows<5>(blob, stamp, first, levels); break;
+    case 6: StampRows<6>(blob, stamp, first, levels); break;
+    case 7: StampRows<7>(blob, stamp, first, levels); break;
     default: break;
     }
 }
