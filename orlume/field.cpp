@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 std::array<TBlob, BlobCount> BlobSet{};
@@ -32,7 +33,8 @@ int RoundedDistance(int dx, int dy)
 // Levels are added in chunks of this many columns: one 256-bit register of bytes.
 constexpr int Chunk = 32;
 // A row of levels: the field's width rounded up to whole chunks. The columns
-// past the field take the overrun of a row's last chunk and are never shown.
+// past the field take the overrun of a row's last chunk; they are never shown
+// or cleared, and what they hold does not matter.
 constexpr int PaddedRow = (FieldSize + Chunk - 1) / Chunk * Chunk;
 constexpr int MaxChunks = PaddedRow / Chunk;
 
@@ -70,10 +72,13 @@ const std::vector<DiscStamp>& Stamps()
     return stamps;
 }
 
-// The frame's levels: a row of PaddedRow columns per frame row, aligned to chunks.
+// The frame's levels: a row of PaddedRow columns per frame row, aligned to
+// chunks. They start at zero, and draining a frame to greys clears them for
+// the next, so one set serves every frame (frames are drawn on one thread).
 struct alignas(Chunk) FrameLevels {
     std::array<std::uint8_t, FieldSize * PaddedRow> levels{};
 };
+FrameLevels frameLevels;
 
 // Adds a stamp row to a row of levels, a fixed number of whole chunks long,
 // so that the loop has no variable bound and unrolls completely.
@@ -169,11 +174,11 @@ void RenderFrame(TBitmap& frame)
 {
     // The plain sum of the contributions taken modulo 160 equals ShadeAt's
     // running remainder, so the blobs can be added in any order.
-    FrameLevels frameLevels;
+    if (frame.Width() != FieldSize || frame.Height() != FieldSize) throw std::invalid_argument("RenderFrame: the frame must be 200 x 200");
     std::uint8_t* levels = frameLevels.levels.data();
     const std::vector<DiscStamp>& stamps = Stamps();
     for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels);
-    for (int y = 0; y < FieldSize; ++y) LevelsToGreys(levels + y * PaddedRow, frame.ScanLine(y), FieldSize);
+    DrainLevelsToGreys(levels, PaddedRow, frame);
 }
 
 namespace {

@@ -35,7 +35,8 @@ void SeedBlobs();
 // Returns the grey level 0..159 of pixel (x, y) from the blobs' current places.
 int ShadeAt(int x, int y);
 
-// Writes the grey of every pixel of the field into the 200 x 200 frame.
+// Writes the grey of every pixel of the field into the frame, which must be
+// 200 x 200 (std::invalid_argument otherwise).
 void RenderFrame(TBitmap& frame);
 
 // Advances every blob by one step, turning it back at the edges.

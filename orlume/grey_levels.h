@@ -23,6 +23,11 @@ constexpr TPixel GreyPixel(std::uint8_t level)
     return 0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u;
 }
 
-// Writes GreyPixel of each of count levels into pixels, sixteen or eight at a
-// time where the processor has vectors (every x86-64 has 128-bit ones).
-void LevelsToGreys(const std::uint8_t* levels, TPixel* pixels, int count);
+// The widest vectors a loop may use: the processor's widest, 128-bit ones
+// (every x86-64 has them), or none. Tests pick each to check every path.
+enum class TVectorWidth { Widest, Narrow, None };
+
+// Writes GreyPixel of each level into the frame, row y of the frame from the
+// Width() levels at levels + y * stride, and sets those levels back to zero,
+// ready to gather the next frame.
+void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width = TVectorWidth::Widest);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 #include <tuple>
 
@@ -98,6 +100,17 @@ TEST(RenderFrame, MatchesShadeAtOnHardPlacements)
     // round(sqrt(n)) steps from k to k + 1 between n = k * k + k and the next.
     PlaceBlobs({{60, 60, 1, 1, 16}, {140, 60, 1, 1, 17}, {60, 140, 1, 1, 62}, {140, 140, 1, 1, 63}});
     ExpectFrameMatchesShadeAt("rims on rounding boundaries");
+}
+
+TEST(RenderFrame, RefusesAFrameOfAnotherSizeAndDrawsTheNextOneWhole)
+{
+    PlaceBlobs({{50, 50, 1, 1, 30}, {120, 90, 2, 1, 63}});
+    for (const auto& [width, height] : {std::pair{199, 200}, std::pair{200, 201}, std::pair{0, 0}}) {
+        TBitmap wrong(width, height);
+        EXPECT_THROW(RenderFrame(wrong), std::invalid_argument) << width << " x " << height;
+    }
+    ExpectFrameMatchesShadeAt("after refused frames");
+    ExpectFrameMatchesShadeAt("the frame after that");
 }
 
 TEST(RenderFrame, MatchesShadeAtOverManyRandomSets)
@@ -224,23 +237,44 @@ TEST(AddLevel, IsTheSumModulo160ForEveryPairOfLevels)
                 << level << " + " << contribution;
 }
 
-TEST(LevelsToGreys, GivesTheLevelInEveryChannelForEveryLevelAndLength)
+struct DrainCase {
+    const char* name;
+    TVectorWidth vectors;
+    int width;
+};
+
+void PrintTo(const DrainCase& c, std::ostream* out) { *out << c.name; }
+
+class DrainLevelsToGreysCase : public ::testing::TestWithParam<DrainCase> {};
+
+TEST_P(DrainLevelsToGreysCase, GivesTheLevelInEveryChannelAndClearsExactlyTheLevelsItRead)
 {
-    std::vector<std::uint8_t> levels(2 * GreyLevels);
+    // Two rows of every level, each row followed by a margin the drain must leave alone.
+    const DrainCase c = GetParam();
+    constexpr int Rows = 2;
+    constexpr int Margin = 9;
+    const int stride = c.width + Margin;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(Rows) * stride);
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i % GreyLevels);
-    // Lengths that end inside a vector's worth of pixels as well as on one.
-    for (const int count : {2 * GreyLevels, 16, 15, 8, 7, 1, 0}) {
-        std::vector<TPixel> pixels(levels.size(), 0);
-        LevelsToGreys(levels.data(), pixels.data(), count);
-        for (int i = 0; i < count; ++i) ASSERT_EQ(pixels[i], PixelOf(levels[i] * GreyStep)) << "level " << int(levels[i]);
-        for (std::size_t i = count; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0u) << "wrote past the end";
+    const std::vector<std::uint8_t> original = levels;
+    TBitmap frame(c.width, Rows);
+    DrainLevelsToGreys(levels.data(), stride, frame, c.vectors);
+    for (int y = 0; y < Rows; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            ASSERT_EQ(frame.ScanLine(y)[x], GreyPixel(original[y * stride + x])) << x << "," << y;
+            ASSERT_EQ(levels[y * stride + x], 0) << "left level " << x << "," << y << " standing";
+        }
+        for (int x = c.width; x < stride; ++x) ASSERT_EQ(levels[y * stride + x], original[y * stride + x]) << "cleared margin " << x;
     }
-    // Runs of 15 are too short for the widest vectors, so the narrower ones
-    // and the plain tail convert every level too.
-    std::vector<TPixel> pixels(levels.size(), 0);
-    for (std::size_t start = 0; start < levels.size(); start += 15)
-        LevelsToGreys(levels.data() + start, pixels.data() + start, static_cast<int>(std::min<std::size_t>(15, levels.size() - start)));
-    for (std::size_t i = 0; i < levels.size(); ++i) ASSERT_EQ(pixels[i], PixelOf(levels[i] * GreyStep)) << "level " << int(levels[i]);
 }
+
+// Widths that end inside a vector's worth of pixels as well as on one, through every path.
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, DrainLevelsToGreysCase,
+    ::testing::Values(DrainCase{"widest, 200 wide", TVectorWidth::Widest, 200}, DrainCase{"widest, 320 wide", TVectorWidth::Widest, 320},
+                      DrainCase{"widest, 31 wide", TVectorWidth::Widest, 31}, DrainCase{"widest, 16 wide", TVectorWidth::Widest, 16},
+                      DrainCase{"widest, 7 wide", TVectorWidth::Widest, 7}, DrainCase{"narrow, 200 wide", TVectorWidth::Narrow, 200},
+                      DrainCase{"narrow, 15 wide", TVectorWidth::Narrow, 15}, DrainCase{"plain, 200 wide", TVectorWidth::None, 200},
+                      DrainCase{"plain, 1 wide", TVectorWidth::None, 1}));
 
 } // namespace
