@@ -7,7 +7,7 @@ import sys
 LABELS = {
     "BM_ShadeAtFrame": "orlume: ShadeAt per pixel, Canvas.Pixels (the obvious code)",
     "BM_ShadeAtRows": "orlume: ShadeAt per pixel, row pointers",
-    "BM_RenderFrame": "orlume: RenderFrame (disc stamps, 16-bit sums, vector wrap)",
+    "BM_RenderFrame": "orlume: RenderFrame (byte stamps, levels mod 160, shuffles)",
     "BM_FrameLoop": "orlume: one whole loop turn, offscreen (render, hand-over, paint)",
     "BM_PixelColourAtFrame": "quellet: PixelColourAt per pixel (the obvious code)",
     "BM_FastRenderFrame": "quellet: RenderFrame (mirrored table rows)",
