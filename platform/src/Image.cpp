@@ -22,21 +22,21 @@ public:
 
     void SetPicture(const TBitmap& bitmap)
     {
+        const bool sameSize = !picture_.isNull() && picture_.width() == bitmap.Width() && picture_.height() == bitmap.Height();
         if (bitmap.Width() == 0 || bitmap.Height() == 0) {
             picture_ = QImage();
-            update();
-        } else if (picture_.width() == bitmap.Width() && picture_.height() == bitmap.Height()) {
+        } else if (sameSize) {
             // A frame of the same size goes into the copy already held.
             uchar* rows = picture_.bits();
             for (int y = 0; y < bitmap.Height(); ++y)
                 std::copy(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(),
                           reinterpret_cast<TPixel*>(rows + y * picture_.bytesPerLine()));
-            update(PictureArea());
         } else {
             picture_ = ViewOf(bitmap).copy();
-            update();
         }
         hasPicture_ = true;
+        // A frame of the same size covers just what the last one did.
+        update(sameSize ? PictureArea() : rect());
     }
 
     bool HasPicture() const { return hasPicture_; }
