@@ -309,11 +309,17 @@ TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
     std::string said;
     for (const std::string& line : lines) said += "\n  " + line;
     // Qt says the connection broke; when Xlib's side of the connection
-    // notices first it says so too, in a line of its own.
+    // notices first it says so too, either in a line of its own ("X
+    // connection to :N broken") or in two ("XIO: fatal IO error ..." and
+    // "after N requests ...").
     ASSERT_FALSE(lines.empty()) << "no explanation";
-    EXPECT_LE(lines.size(), 2u) << "a short explanation; it said:" << said;
-    for (const std::string& line : lines)
-        EXPECT_TRUE(line.find("X11") != std::string::npos || line.find("X connection") != std::string::npos) << said;
+    EXPECT_LE(lines.size(), 3u) << "a short explanation; it said:" << said;
+    const auto aboutTheConnection = [](const std::string& line) {
+        for (const char* word : {"X11", "X connection", "XIO:", "requests"})
+            if (line.find(word) != std::string::npos) return true;
+        return false;
+    };
+    for (const std::string& line : lines) EXPECT_TRUE(aboutTheConnection(line)) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
