@@ -4,21 +4,23 @@
 # Xvfb. Writes build/bench/*.json and the chart docs/frame-time.svg.
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/lib/xserver.sh
 scripts/install-deps.sh bench
 scripts/build.sh -DBUILD_BENCHMARKS=ON
 out=build/bench
-args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+# Repetitions in random order, so that a machine that speeds up or slows down
+# during the run spreads over every benchmark alike.
+args=(--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
 
 "$out/orlume_bench" "${args[@]}" --benchmark_out="$out/orlume.json"
 "$out/quellet_bench" "${args[@]}" --benchmark_out="$out/quellet.json"
+echo "The smooth viewer's loop on the offscreen platform:"
+"$out/orlume_loop_bench" "${args[@]}" --benchmark_out="$out/orlume-loop.json"
 
 echo "The smooth viewer's loop in Xvfb:"
-Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY=:97 QT_QPA_PLATFORM=xcb "$out/orlume_bench" "${args[@]}" --benchmark_filter='RenderFrame|FrameLoop' \
-  --benchmark_out="$out/orlume-xvfb.json"
+trap stop_xvfb EXIT
+start_xvfb
+QT_QPA_PLATFORM=xcb "$out/orlume_loop_bench" "${args[@]}" --benchmark_out="$out/orlume-loop-xvfb.json"
 
-python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/quellet.json"
+python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/orlume-loop.json" "$out/quellet.json"
 echo "Chart: docs/frame-time.svg"

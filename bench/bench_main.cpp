@@ -1,11 +1,8 @@
 #include "bench_main.h"
 
-#include "platform/Application.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 std::vector<RatioLine>& Ratios()
@@ -34,13 +31,8 @@ public:
 
 } // namespace
 
-// Runs the benchmarks, on Qt's offscreen platform unless the environment asks
-// for another, and prints the ratios between them.
-int main(int argc, char** argv)
+int RunBenchmarks(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    Application.Initialize(qtArgc, argv);
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -52,6 +44,5 @@ int main(int argc, char** argv)
                     ratio.what.c_str());
     }
     benchmark::Shutdown();
-    Application.Finalize();
     return 0;
 }

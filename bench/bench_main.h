@@ -14,3 +14,6 @@ struct RatioLine {
 
 // The ratios a benchmark program prints after its run.
 std::vector<RatioLine>& Ratios();
+
+// Runs the benchmarks the command line selects, then prints the ratios between them.
+int RunBenchmarks(int argc, char** argv);

@@ -1,6 +1,6 @@
 #include "bench_main.h"
 #include "field.h"
-#include "platform/Random.h"
+#include "platform/testing/ReplayRandomize.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 void SetUpBlobs()
 {
-    RandomizeFrom(1);
+    const TReplayRandomize replay(1);
     SeedBlobs();
     BuildFalloffTable();
 }
@@ -64,3 +64,5 @@ const bool ratios = [] {
 }();
 
 } // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

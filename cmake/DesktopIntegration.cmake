@@ -1,12 +1,22 @@
 include(GNUInstallDirs)
 
+# The hicolor sizes of the icons; the install test reads them from the build.
 set(METABALLS_ICON_SIZES 16 22 24 32 48 64 128 256)
+file(WRITE ${PROJECT_BINARY_DIR}/icon-sizes.txt "${METABALLS_ICON_SIZES}\n")
 
 # Installs a viewer with its launcher and its icons, which the viewer's own
 # icon tool draws at build time at every hicolor size.
 function(metaballs_install_viewer viewer)
+  install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The icon tool runs on the build machine, so a cross build cannot draw them.
+  if(CMAKE_CROSSCOMPILING)
+    message(STATUS "Cross-compiling: the ${viewer} icons are not drawn or installed")
+    return()
+  endif()
   add_executable(${viewer}_icon icon.cpp)
-  target_link_libraries(${viewer}_icon PRIVATE ${viewer}_core)
+  target_link_libraries(${viewer}_icon PRIVATE ${viewer}_field platform metaballs_options)
 
   set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons)
   set(icons)
@@ -20,9 +30,6 @@ function(metaballs_install_viewer viewer)
     DEPENDS ${viewer}_icon
     COMMENT "Drawing the ${viewer} icons")
   add_custom_target(${viewer}_icons ALL DEPENDS ${icons})
-
-  install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size IN LISTS METABALLS_ICON_SIZES)
     install(FILES ${icon_dir}/${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

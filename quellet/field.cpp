@@ -10,9 +10,11 @@ std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable{};
 
 namespace {
 
-// Each table column laid out by signed horizontal offset -79..79, so that a
-// blob's weights along one frame row are one contiguous run: the weight at
-// column x of a blob at X sits at MirroredRows[dy][x - X + FieldWidth - 1].
+// A copy of FalloffTable that RenderFrame reads: each table column laid out by
+// signed horizontal offset -79..79, so that a blob's weights along one frame
+// row are one contiguous run: the weight at column x of a blob at X sits at
+// MirroredRows[dy][x - X + FieldWidth - 1]. BuildFalloffTable makes it from
+// the table, right after filling the table, and nothing else writes either.
 constexpr int MirroredWidth = 2 * FieldWidth - 1;
 std::array<std::array<std::uint8_t, MirroredWidth>, FieldHeight> MirroredRows{};
 

@@ -1,6 +1,7 @@
 // Draws the program's icon with its own field code, at every size given.
 // Usage: quellet_icon DIRECTORY SIZE... (writes DIRECTORY/SIZE.png)
 #include "field.h"
+#include "platform/BitmapFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,8 @@ int main(int argc, char* argv[])
     for (int i = 2; i < argc; ++i) {
         const int size = std::stoi(argv[i]);
         TBitmap icon(size, size);
-        icon.Canvas.StretchDraw(square);
-        if (!icon.SaveToFile(std::string(argv[1]) + "/" + argv[i] + ".png")) return 1;
+        SmoothStretchDraw(icon, square);
+        if (!SaveBitmapToFile(icon, std::string(argv[1]) + "/" + argv[i] + ".png")) return 1;
     }
     return 0;
 }

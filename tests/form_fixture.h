@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ControlHandle.h"
 #include "platform/Application.h"
 #include "platform/Control.h"
+#include "platform/testing/FormTesting.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,9 +17,7 @@
 class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override { Application.Initialize(argc_, argv_); }
-    void TearDown() override { Application.Finalize(); }
-
-    static QWidget* WidgetOf(const TControl& control) { return control.Handle().Widget(); }
+    void TearDown() override { FinalizeApplication(); }
 
     // Creates the main form, shows it and waits until it is the active window.
     template <typename F>

@@ -6,13 +6,16 @@ set -euo pipefail
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
+# The build writes the icon sizes it draws, one list for it and for this test.
+IFS=';' read -r -a sizes < "$1/icon-sizes.txt"
+[ "${#sizes[@]}" -gt 0 ] || { echo "FAIL: no icon sizes in $1/icon-sizes.txt"; exit 1; }
 fail=0
 for viewer in orlume quellet; do
   [ -x "$prefix/bin/$viewer" ] || { echo "FAIL: bin/$viewer"; fail=1; }
   launcher="$prefix/share/applications/$viewer.desktop"
   desktop-file-validate "$launcher" || { echo "FAIL: $launcher does not validate"; fail=1; }
   grep -q "^StartupWMClass=$viewer$" "$launcher" || { echo "FAIL: StartupWMClass in $launcher"; fail=1; }
-  for size in 16 22 24 32 48 64 128 256; do
+  for size in "${sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$viewer.png"
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }
   done

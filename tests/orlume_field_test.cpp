@@ -2,6 +2,7 @@
 #include "grey_levels.h"
 
 #include "platform/Random.h"
+#include "platform/testing/ReplayRandomize.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(RenderFrame, RefusesAFrameOfAnotherSizeAndDrawsTheNextOneWhole)
 
 TEST(RenderFrame, MatchesShadeAtOverManyRandomSets)
 {
-    RandomizeFrom(2024);
+    const TReplayRandomize replay(2024);
     for (int set = 0; set < 300; ++set) {
         SeedBlobs();
         for (int step = 0; step < set % 50; ++step) MoveBlobs();
@@ -199,10 +200,12 @@ TEST(SeedBlobs, DrawsEveryBlobInRangeMovingRightAndDown)
 
 TEST(SeedBlobs, DrawsPositionRadiusThenVelocitiesPerBlob)
 {
-    RandomizeFrom(42);
-    SeedBlobs();
-    const auto seeded = BlobSet;
-    RandomizeFrom(42);
+    const auto seeded = [] {
+        const TReplayRandomize replay(42);
+        SeedBlobs();
+        return BlobSet;
+    }();
+    const TReplayRandomize replay(42);
     Randomize();
     for (const TBlob& blob : seeded) {
         EXPECT_EQ(blob.X, Random(200));

@@ -1,7 +1,8 @@
 #include "blobs.h"
 #include "field.h"
 #include "form_fixture.h"
-#include "platform/Random.h"
+#include "platform/testing/LiveBitmaps.h"
+#include "platform/testing/ReplayRandomize.h"
 
 #include <QTest>
 
@@ -51,7 +52,7 @@ TEST_P(OrlumeEscape, StopsAfterTheFrameShownWhicheverControlHasTheFocus)
     EXPECT_TRUE(StopRequested);
     EXPECT_EQ(BlobSet, atEscape) << "no step after Escape";
     EXPECT_EQ(Screen(), shownAtEscape) << "no frame after Escape";
-    EXPECT_EQ(TBitmap::InstanceCount(), 0) << "the frame bitmap is freed";
+    EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, OrlumeEscape, ::testing::Values(true, false),
@@ -92,7 +93,7 @@ TEST_F(OrlumeForm, StartWhileRunningReseedsTheRunningLoopWithoutNesting)
     int maxBitmaps = 0;
     int reseeds = 0;
     Animate([&](int pass) {
-        maxBitmaps = std::max(maxBitmaps, TBitmap::InstanceCount());
+        maxBitmaps = std::max(maxBitmaps, LiveBitmaps());
         if (pass == 3 || pass == 6) {
             for (int press = 0; press < 50; ++press) ClickStart();
             EXPECT_TRUE(AllMovingRightAndDown()) << "the last press reseeded";
@@ -103,7 +104,7 @@ TEST_F(OrlumeForm, StartWhileRunningReseedsTheRunningLoopWithoutNesting)
     });
     EXPECT_EQ(reseeds, 2) << "the loop went on after each storm of presses; one Escape ended it";
     EXPECT_EQ(maxBitmaps, 1);
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
 }
 
 TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)
@@ -143,7 +144,7 @@ TEST_F(OrlumeForm, CloseRequestWhileRunningEndsTheAnimationAndTheProgram)
     });
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(BlobSet, atClose) << "no frame after the close request";
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
     Application.Run();  // returns at once: the program ends
 }
 
@@ -166,7 +167,7 @@ TEST_F(OrlumeForm, StartFramesEscapeStartCloseLeavesNothingBehind)
     Animate([&](int pass) {
         if (pass == 5) Form1->Close();
     });
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
     Application.Run();  // ends at once and frees the forms; the leak check runs at exit
 }
 
@@ -174,7 +175,7 @@ TEST_F(OrlumeForm, ASeedSetByATestReplaysTheSameFrames)
 {
     auto record = [&] {
         std::vector<QImage> frames;
-        RandomizeFrom(77);
+        const TReplayRandomize replay(77);
         Animate([&](int pass) {
             if (pass > 0) frames.push_back(Screen().copy(0, 0, FieldSize, FieldSize));
             if (pass == 8) PressEscape();
@@ -185,7 +186,6 @@ TEST_F(OrlumeForm, ASeedSetByATestReplaysTheSameFrames)
     ASSERT_EQ(first.size(), 8u);
     EXPECT_NE(first[0], first[1]) << "the frames move";
     EXPECT_EQ(record(), first);
-    RandSeed(1);
 }
 
 TEST_F(OrlumeForm, AHundredQuickStartsGiveAHundredDifferentSets)

@@ -1,6 +1,7 @@
 #include "blobs.h"
 #include "field.h"
 #include "form_fixture.h"
+#include "platform/testing/LiveBitmaps.h"
 #include "soak_rss.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
     }, 4 * SoakFrames);
     EXPECT_GE(frames, SoakFrames);
     EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
 }
 
 } // namespace

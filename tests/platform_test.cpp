@@ -1,10 +1,12 @@
 #include "form_fixture.h"
+#include "platform/testing/LiveBitmaps.h"
 #include "platform/Bitmap.h"
 #include "platform/Button.h"
 #include "platform/CheckBox.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Random.h"
+#include "platform/testing/ReplayRandomize.h"
 
 #include <QTest>
 
@@ -30,12 +32,12 @@ TEST(Bitmap, PixelsReadBackWhatWasWrittenAndIgnoreWritesOutside)
 
 TEST(Bitmap, CountsLiveInstances)
 {
-    const int before = TBitmap::InstanceCount();
+    const int before = LiveBitmaps();
     {
         TBitmap a(1, 1), b(2, 2);
-        EXPECT_EQ(TBitmap::InstanceCount(), before + 2);
+        EXPECT_EQ(LiveBitmaps(), before + 2);
     }
-    EXPECT_EQ(TBitmap::InstanceCount(), before);
+    EXPECT_EQ(LiveBitmaps(), before);
 }
 
 TEST(Random, StaysInRangeAndCoversItEvenly)
@@ -57,7 +59,7 @@ TEST(Random, StaysInRangeAndCoversItEvenly)
     EXPECT_EQ(Random(-5), 0);
 }
 
-TEST(Random, RandomizeNeverRepeatsAndRandomizeFromReplays)
+TEST(Random, RandomizeNeverRepeatsAndAReplayGuardReplaysUntilItEnds)
 {
     std::set<std::array<int, 4>> sequences;
     for (int i = 0; i < 1000; ++i) {
@@ -66,19 +68,22 @@ TEST(Random, RandomizeNeverRepeatsAndRandomizeFromReplays)
     }
     EXPECT_EQ(sequences.size(), 1000u) << "calls within the same millisecond still differ";
 
-    auto replay = [] {
-        RandomizeFrom(99);
-        std::array<int, 6> draws{};
-        for (int& d : draws) {
+    const auto draws = [] {
+        std::array<int, 6> values{};
+        for (int& value : values) {
             Randomize();
-            d = Random(1000000);
+            value = Random(1000000);
         }
-        return draws;
+        return values;
+    };
+    const auto replay = [&] {
+        const TReplayRandomize guard(99);
+        return draws();
     };
     const auto first = replay();
     EXPECT_EQ(replay(), first);
     EXPECT_NE(first[0], first[1]) << "each Randomize still starts a new sequence";
-    RandSeed(1);
+    EXPECT_NE(draws(), first) << "the clock seeds again once the guard is gone";
 }
 
 // A form with a button and a check box, as a viewer's design builds it.

@@ -1,6 +1,7 @@
 #include "field.h"
 
 #include "platform/Random.h"
+#include "platform/testing/ReplayRandomize.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +164,12 @@ TEST_F(FastField, SeedingAndMotionKeepEveryCentreInsideTheTable)
 
 TEST(FastSeed, DrawsPositionThenVelocitiesPerBlob)
 {
-    RandomizeFrom(5);
-    SeedBlobs();
-    const auto seeded = BlobSet;
-    RandomizeFrom(5);
+    const auto seeded = [] {
+        const TReplayRandomize replay(5);
+        SeedBlobs();
+        return BlobSet;
+    }();
+    const TReplayRandomize replay(5);
     Randomize();
     for (const TFastBlob& blob : seeded) {
         EXPECT_EQ(blob.X, Random(80));

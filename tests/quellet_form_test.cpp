@@ -1,6 +1,7 @@
 #include "blobs_fast.h"
 #include "field.h"
 #include "form_fixture.h"
+#include "platform/testing/LiveBitmaps.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -90,7 +91,7 @@ TEST_F(QuelletForm, EscapeDuringThePauseEndsTheLoopAfterItWithoutAnotherFrame)
     BlobSet = atProbe;
     MoveBlobs();
     EXPECT_EQ(ended, BlobSet) << "the frame under way was finished and stepped once, then no more";
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
 }
 
 TEST_F(QuelletForm, FramesAreAtLeastAPauseApart)
@@ -111,7 +112,7 @@ TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
     int maxBitmaps = 0;
     std::array<TFastBlob, BlobCount> atClose{};
     Animate([&](int pass) {
-        maxBitmaps = std::max(maxBitmaps, TBitmap::InstanceCount());
+        maxBitmaps = std::max(maxBitmaps, LiveBitmaps());
         if (pass == 2) {
             for (int press = 0; press < 30; ++press) ClickStart();
             EXPECT_TRUE(std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; }));
@@ -124,7 +125,7 @@ TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
     EXPECT_EQ(maxBitmaps, 1);
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(BlobSet, atClose) << "no frame after the close request";
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
 }
 
 TEST_F(QuelletForm, EscapeWhileIdleIsClearedByTheNextStart)

@@ -1,6 +1,7 @@
 #include "blobs_fast.h"
 #include "field.h"
 #include "form_fixture.h"
+#include "platform/testing/LiveBitmaps.h"
 #include "soak_rss.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
         }
     }, 2 * SoakFrames);
     EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
-    EXPECT_EQ(TBitmap::InstanceCount(), 0);
+    EXPECT_EQ(LiveBitmaps(), 0);
 }
 
 } // namespace

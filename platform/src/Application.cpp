@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "LayerAccess.h"
 #include "SignalWatcher.h"
 #include "platform/Form.h"
 
@@ -48,7 +49,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form)
 {
     TForm* created = form.get();
     forms_.push_back(std::move(form));
-    created->DoCreate();
+    TLayerAccess::Create(*created);
 }
 
 void TApplication::Run()
@@ -63,6 +64,9 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
+    // processEvents leaves objects that asked to be deleted later alone while
+    // it runs inside a handler (the toolkit's widgets post such requests), so
+    // they are deleted here; otherwise a long animation would pile them up.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

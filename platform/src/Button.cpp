@@ -1,15 +1,15 @@
 #include "platform/Button.h"
 
-#include "ControlHandle.h"
+#include "LayerAccess.h"
 
 #include <QPushButton>
 
 TButton::TButton(TForm* owner)
     : TControl(owner, MakeChildHandle<QPushButton>(owner)),
-      Caption([this] { return Handle().As<QPushButton>()->text().toStdString(); },
-              [this](const std::string& text) { Handle().As<QPushButton>()->setText(QString::fromStdString(text)); })
+      Caption([this] { return TLayerAccess::Widget<QPushButton>(*this)->text().toStdString(); },
+              [this](const std::string& text) { TLayerAccess::Widget<QPushButton>(*this)->setText(QString::fromStdString(text)); })
 {
-    QObject::connect(Handle().As<QPushButton>(), &QPushButton::clicked, [this] {
+    QObject::connect(TLayerAccess::Widget<QPushButton>(*this), &QPushButton::clicked, [this] {
         if (OnClick) OnClick();
     });
 }

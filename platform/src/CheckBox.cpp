@@ -1,6 +1,6 @@
 #include "platform/CheckBox.h"
 
-#include "ControlHandle.h"
+#include "LayerAccess.h"
 
 #include <QCheckBox>
 
@@ -8,18 +8,18 @@
 
 TCheckBox::TCheckBox(TForm* owner)
     : TControl(owner, MakeChildHandle<QCheckBox>(owner)),
-      Caption([this] { return Handle().As<QCheckBox>()->text().toStdString(); },
+      Caption([this] { return TLayerAccess::Widget<QCheckBox>(*this)->text().toStdString(); },
               [this](const std::string& text) {
-                  Handle().As<QCheckBox>()->setText(QString::fromStdString(text));
+                  TLayerAccess::Widget<QCheckBox>(*this)->setText(QString::fromStdString(text));
                   AdjustSize();
               }),
-      Checked([this] { return Handle().As<QCheckBox>()->isChecked(); },
-              [this](const bool& checked) { Handle().As<QCheckBox>()->setChecked(checked); })
+      Checked([this] { return TLayerAccess::Widget<QCheckBox>(*this)->isChecked(); },
+              [this](const bool& checked) { TLayerAccess::Widget<QCheckBox>(*this)->setChecked(checked); })
 {
 }
 
 void TCheckBox::AdjustSize()
 {
-    QCheckBox* box = Handle().As<QCheckBox>();
+    QCheckBox* box = TLayerAccess::Widget<QCheckBox>(*this);
     box->resize(std::max(DesignWidth(), box->sizeHint().width()), box->height());
 }

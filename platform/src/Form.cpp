@@ -1,6 +1,6 @@
 #include "platform/Form.h"
 
-#include "ControlHandle.h"
+#include "LayerAccess.h"
 #include "KeyMap.h"
 #include "QtColor.h"
 #include "platform/Application.h"
@@ -38,13 +38,13 @@ protected:
         if (first == nullptr || first->window() != this) first = this;
         if (target != first) return false;
         const Word key = VirtualKeyOf(*static_cast<QKeyEvent*>(event));
-        return key != 0 && form_.DoKeyDown(key, target == this);
+        return key != 0 && TLayerAccess::KeyDown(form_, key, target == this);
     }
 
     void closeEvent(QCloseEvent* event) override
     {
         event->accept();
-        form_.DoClose();
+        TLayerAccess::Closed(form_);
     }
 
 private:
@@ -73,22 +73,22 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, TColor color)
 
 TForm::TForm()
     : TControl(nullptr, std::make_unique<TControlHandle>(std::make_unique<FormWidget>(*this))),
-      Caption([this] { return Handle().Widget()->windowTitle().toStdString(); },
-              [this](const std::string& text) { Handle().Widget()->setWindowTitle(QString::fromStdString(text)); }),
-      ClientWidth([this] { return Handle().Widget()->width(); },
-                  [this](const int& width) { Handle().Widget()->resize(width, Handle().Widget()->height()); }),
-      ClientHeight([this] { return Handle().Widget()->height(); },
-                   [this](const int& height) { Handle().Widget()->resize(Handle().Widget()->width(), height); }),
+      Caption([this] { return TLayerAccess::Widget(*this)->windowTitle().toStdString(); },
+              [this](const std::string& text) { TLayerAccess::Widget(*this)->setWindowTitle(QString::fromStdString(text)); }),
+      ClientWidth([this] { return TLayerAccess::Widget(*this)->width(); },
+                  [this](const int& width) { TLayerAccess::Widget(*this)->resize(width, TLayerAccess::Widget(*this)->height()); }),
+      ClientHeight([this] { return TLayerAccess::Widget(*this)->height(); },
+                   [this](const int& height) { TLayerAccess::Widget(*this)->resize(TLayerAccess::Widget(*this)->width(), height); }),
       Color([this] { return color_; },
             [this](const TColor& color) {
                 color_ = color;
-                SetPaletteColor(Handle().Widget(), QPalette::Window, color);
+                SetPaletteColor(TLayerAccess::Widget(*this), QPalette::Window, color);
             }),
       Font([this] { return font_; },
            [this](const TFont& font) {
                font_ = font;
-               Handle().Widget()->setFont(ToQFont(font));
-               SetPaletteColor(Handle().Widget(), QPalette::WindowText, font.Color);
+               TLayerAccess::Widget(*this)->setFont(ToQFont(font));
+               SetPaletteColor(TLayerAccess::Widget(*this), QPalette::WindowText, font.Color);
            })
 {
     Color = clBtnFace;
@@ -99,14 +99,14 @@ TForm::~TForm() = default;
 
 void TForm::Show()
 {
-    QWidget* window = Handle().Widget();
+    QWidget* window = TLayerAccess::Widget(*this);
     window->show();
     UpdateTabOrder();
     const auto first = std::find_if(controls_.begin(), controls_.end(), [](TControl* c) { return c->TabOrder >= 0; });
-    if (first != controls_.end()) (*first)->Handle().Widget()->setFocus(Qt::OtherFocusReason);
+    if (first != controls_.end()) TLayerAccess::Widget(**first)->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm::Close() { Handle().Widget()->close(); }
+void TForm::Close() { TLayerAccess::Widget(*this)->close(); }
 
 void TForm::DoCreate()
 {
@@ -136,7 +136,7 @@ void TForm::UpdateTabOrder()
     QWidget* previous = nullptr;
     for (TControl* control : controls_) {
         if (control->TabOrder < 0) continue;
-        QWidget* widget = control->Handle().Widget();
+        QWidget* widget = TLayerAccess::Widget(*control);
         widget->setFocusPolicy(Qt::StrongFocus);
         if (previous != nullptr) QWidget::setTabOrder(previous, widget);
         previous = widget;

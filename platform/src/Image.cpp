@@ -1,7 +1,7 @@
 #include "platform/Image.h"
 
 #include "BitmapView.h"
-#include "ControlHandle.h"
+#include "LayerAccess.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -76,9 +76,9 @@ private:
 
 TImage::TImage(TForm* owner)
     : TControl(owner, MakeChildHandle<ImageWidget>(owner)),
-      Picture([this](const TBitmap& bitmap) { Handle().As<ImageWidget>()->SetPicture(bitmap); },
-              [this] { return Handle().As<ImageWidget>()->HasPicture(); }),
-      Stretch([this] { return Handle().As<ImageWidget>()->Stretch(); },
-              [this](const bool& stretch) { Handle().As<ImageWidget>()->SetStretch(stretch); })
+      Picture([this](const TBitmap& bitmap) { TLayerAccess::Widget<ImageWidget>(*this)->SetPicture(bitmap); },
+              [this] { return TLayerAccess::Widget<ImageWidget>(*this)->HasPicture(); }),
+      Stretch([this] { return TLayerAccess::Widget<ImageWidget>(*this)->Stretch(); },
+              [this](const bool& stretch) { TLayerAccess::Widget<ImageWidget>(*this)->SetStretch(stretch); })
 {
 }

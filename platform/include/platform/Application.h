@@ -36,13 +36,15 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // The first form created, which the program shows and whose closing ends it.
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
+private:
+    friend struct TLayerAccess;
+
+    void AdoptForm(std::unique_ptr<TForm> form);
     // Frees the forms and shuts the windowing system down.
     void Finalize();
-
-private:
-    void AdoptForm(std::unique_ptr<TForm> form);
 
     struct Toolkit;
     std::unique_ptr<Toolkit> toolkit_;

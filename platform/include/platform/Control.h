@@ -24,9 +24,6 @@ public:
     // The control's place in the form's keyboard order, lowest first; -1 for none.
     TProperty<int> TabOrder;
 
-    // The toolkit side of the control; only the layer itself looks inside.
-    TControlHandle& Handle() const { return *handle_; }
-
 protected:
     TControl(TForm* owner, std::unique_ptr<TControlHandle> handle);
 
@@ -36,6 +33,8 @@ protected:
     int DesignWidth() const { return designWidth_; }
 
 private:
+    friend struct TLayerAccess;
+
     TForm* owner_;
     std::unique_ptr<TControlHandle> handle_;
     int tabOrder_ = -1;

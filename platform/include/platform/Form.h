@@ -47,6 +47,9 @@ public:
     // Asks the window to close, as the close button does.
     void Close();
 
+private:
+    friend struct TLayerAccess;
+
     // Runs OnCreate; the application calls it once the design is built.
     void DoCreate();
     // Offers a key to OnKeyDown; returns true when the handler swallowed it.
@@ -54,12 +57,11 @@ public:
     // Called by the window when it is asked to close.
     void DoClose();
 
-    // Keeps the list of the form's controls and their keyboard order.
+    // Keep the list of the form's controls and their keyboard order.
     void AddControl(TControl* control);
     void RemoveControl(TControl* control);
     void UpdateTabOrder();
 
-private:
     std::vector<TControl*> controls_;
     TColor color_ = clBtnFace;
     TFont font_;

@@ -11,8 +11,6 @@ class TPicture {
 public:
     class TGraphicSlot {
     public:
-        TGraphicSlot(std::function<void(const TBitmap&)> assign, std::function<bool()> present)
-            : assign_(std::move(assign)), present_(std::move(present)) {}
         TGraphicSlot(const TGraphicSlot&) = delete;
 
         // Copies the bitmap into the image control.
@@ -25,14 +23,20 @@ public:
         explicit operator bool() const { return present_(); }
 
     private:
+        friend class TPicture;
+        TGraphicSlot(std::function<void(const TBitmap&)> assign, std::function<bool()> present)
+            : assign_(std::move(assign)), present_(std::move(present)) {}
+
         std::function<void(const TBitmap&)> assign_;
         std::function<bool()> present_;
     };
 
+    TGraphicSlot Graphic;
+
+private:
+    friend class TImage;
     TPicture(std::function<void(const TBitmap&)> assign, std::function<bool()> present)
         : Graphic(std::move(assign), std::move(present)) {}
-
-    TGraphicSlot Graphic;
 };
 
 // Shows a picture: at its own size at the top-left corner, or, with Stretch

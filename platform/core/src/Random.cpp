@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include "RandomReplay.h"
+
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -53,14 +55,10 @@ int Random(int range)
     return static_cast<int>(draw % n);
 }
 
-void RandSeed(std::uint64_t seed)
-{
-    replaySeeds.reset();
-    generator.seed(seed);
-}
+void RandSeed(std::uint64_t seed) { generator.seed(seed); }
 
-void RandomizeFrom(std::uint64_t seed)
+void ReplayRandomizeFrom(std::optional<std::uint64_t> seed)
 {
     replaySeeds = seed;
-    generator.seed(seed);
+    if (seed) generator.seed(*seed);
 }

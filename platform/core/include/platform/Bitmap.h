@@ -3,7 +3,6 @@
 #include "platform/Colors.h"
 
 #include <cstdint>
-#include <string>
 #include <memory>
 #include <new>
 
@@ -53,15 +52,9 @@ private:
 // The drawing surface of a bitmap.
 class TCanvas {
 public:
-    explicit TCanvas(TBitmap& bitmap) : Pixels(bitmap), bitmap_(bitmap) {}
-
-    // Draws the source scaled, with smoothing, to fill the whole bitmap.
-    void StretchDraw(const TBitmap& source);
+    explicit TCanvas(TBitmap& bitmap) : Pixels(bitmap) {}
 
     TPixels Pixels;
-
-private:
-    TBitmap& bitmap_;
 };
 
 // A 24-bit off-screen picture whose pixels live in plain memory.
@@ -85,12 +78,6 @@ public:
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
         return ScanLine(y) + x;
     }
-
-    // Writes the bitmap to a file, in the format its extension names (such as .png).
-    bool SaveToFile(const std::string& fileName) const;
-
-    // Counts the bitmaps alive in this process.
-    static int InstanceCount();
 
     TCanvas Canvas{*this};
 

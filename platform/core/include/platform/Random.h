@@ -12,6 +12,3 @@ int Random(int range);
 // Seeds the generator with a fixed value, for a repeatable sequence.
 void RandSeed(std::uint64_t seed);
 
-// Makes every later Randomize draw its seed from a fixed sequence starting at
-// seed, so that a test can replay runs that call Randomize.
-void RandomizeFrom(std::uint64_t seed);

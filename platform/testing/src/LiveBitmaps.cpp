@@ -1,0 +1,5 @@
+#include "platform/testing/LiveBitmaps.h"
+
+#include "BitmapCount.h"
+
+int LiveBitmaps() { return LiveBitmapCount(); }
