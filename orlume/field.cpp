@@ -56,9 +56,13 @@ struct DiscStamp {
             }
         }
     }
-    // Returns row dy arranged so that [x] holds the contribution at column x
-    // of a blob centred at column cx; valid a chunk beyond the disc each way.
-    const std::uint8_t* RowAt(int dy, int cx) const { return contributions.data() + dy * stride + Chunk + radius - cx; }
+    // Returns row dy from column first on, for a blob centred at column cx:
+    // [k] holds the contribution at column first + k. Valid from a chunk
+    // before the disc to a chunk after it, which StampBlob's span keeps to.
+    const std::uint8_t* RowFrom(int dy, int cx, int first) const
+    {
+        return contributions.data() + (dy * stride + Chunk + radius + (first - cx));
+    }
 };
 
 // The stamps of every radius from MinRadius up, made once: about 300 KB in all.
@@ -105,12 +109,12 @@ template <int Chunks>
 template <int Chunks>
 [[gnu::always_inline]] inline void StampRows(const TBlob& blob, const DiscStamp& stamp, int first, std::uint8_t* levels)
 {
-    const auto inField = [](int y) { return y >= 0 && y < FieldSize; };
-    const auto rowAt = [&](int y) { return levels + y * PaddedRow + first; };
+    const auto inField = [](std::int64_t y) { return y >= 0 && y < FieldSize; };
+    const auto rowAt = [&](std::int64_t y) { return levels + y * PaddedRow + first; };
     for (int dy = 0; dy <= blob.R; ++dy) {
-        const std::uint8_t* weights = stamp.RowAt(dy, blob.X) + first;
-        const int above = blob.Y - dy;
-        const int below = blob.Y + dy;
+        const std::uint8_t* weights = stamp.RowFrom(dy, blob.X, first);
+        const std::int64_t above = std::int64_t{blob.Y} - dy;
+        const std::int64_t below = std::int64_t{blob.Y} + dy;
         const bool aboveInField = inField(above);
         const bool belowInField = dy > 0 && inField(below);
         if (aboveInField && belowInField) AddStampRowTwice<Chunks>(weights, rowAt(above), rowAt(below));
@@ -123,15 +127,17 @@ template <int Chunks>
 // reaches, from the chunk boundary at or before its left edge to past its
 // right edge, clipped to the field. The stamp's zero margins make whatever
 // the chunks cover beyond the disc add nothing.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
+[[gnu::always_inline]] inline void StampBlobInChunks(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
 {
-    const int first = std::max(0, blob.X - blob.R) / Chunk * Chunk;
-    const int last = std::min(FieldSize - 1, blob.X + blob.R);
+    // In 64 bits, so that a blob anywhere, however far off, neither overflows
+    // nor reaches into the field.
+    const std::int64_t left = std::int64_t{blob.X} - blob.R;
+    const std::int64_t right = std::int64_t{blob.X} + blob.R;
+    if (right < 0 || left >= FieldSize) return;
+    const int first = static_cast<int>(std::max<std::int64_t>(0, left)) / Chunk * Chunk;
+    const int last = static_cast<int>(std::min<std::int64_t>(FieldSize - 1, right));
     static_assert(MaxChunks == 7, "one case per chunk count");
-    switch (last >= first ? (last - first + Chunk) / Chunk : 0) {
+    switch ((last - first + Chunk) / Chunk) {
     case 1: StampRows<1>(blob, stamp, first, levels); break;
     case 2: StampRows<2>(blob, stamp, first, levels); break;
     case 3: StampRows<3>(blob, stamp, first, levels); break;
@@ -141,6 +147,25 @@ void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
     case 7: StampRows<7>(blob, stamp, first, levels); break;
     default: break;
     }
+}
+
+// The same in the build's own vectors (SSE2 on every x86-64).
+void StampBlobPlain(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels) { StampBlobInChunks(blob, stamp, levels); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same in 256-bit vectors, for processors that have AVX2.
+__attribute__((target("avx2"))) void StampBlobWide(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
+{
+    StampBlobInChunks(blob, stamp, levels);
+}
+#endif
+
+void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels, TVectorWidth width)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width == TVectorWidth::Widest && HasWideVectors()) return StampBlobWide(blob, stamp, levels);
+#endif
+    StampBlobPlain(blob, stamp, levels);
 }
 
 } // namespace
@@ -161,24 +186,26 @@ int ShadeAt(int x, int y)
 {
     int level = 0;
     for (const TBlob& blob : BlobSet) {
-        const double dx = blob.X - x;
-        const double dy = blob.Y - y;
-        const int d = static_cast<int>(std::lround(std::sqrt(dx * dx + dy * dy)));
-        const int contribution = d <= blob.R ? Contribution(d, blob.R) : 0;
+        const double dx = static_cast<double>(blob.X) - x;
+        const double dy = static_cast<double>(blob.Y) - y;
+        const double d = std::round(std::sqrt(dx * dx + dy * dy));
+        const int contribution = blob.R > 0 && d <= blob.R ? Contribution(static_cast<int>(d), blob.R) : 0;
         level = (level + contribution) % GreyLevels;
     }
     return level;
 }
 
-void RenderFrame(TBitmap& frame)
+void RenderFrame(TBitmap& frame, TVectorWidth width)
 {
     // The plain sum of the contributions taken modulo 160 equals ShadeAt's
     // running remainder, so the blobs can be added in any order.
     if (frame.Width() != FieldSize || frame.Height() != FieldSize) throw std::invalid_argument("RenderFrame: the frame must be 200 x 200");
+    for (const TBlob& blob : BlobSet)
+        if (blob.R < MinRadius || blob.R > MaxRadius) throw std::invalid_argument("RenderFrame: a blob's radius is outside 16..63");
     std::uint8_t* levels = frameLevels.levels.data();
     const std::vector<DiscStamp>& stamps = Stamps();
-    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels);
-    DrainLevelsToGreys(levels, PaddedRow, frame);
+    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels, width);
+    DrainLevelsToGreys(levels, PaddedRow, frame, width);
 }
 
 namespace {

@@ -32,12 +32,20 @@ extern std::array<TBlob, BlobCount> BlobSet;
 // Seeds the generator from the clock and draws a fresh set of blobs, all moving right and down.
 void SeedBlobs();
 
-// Returns the grey level 0..159 of pixel (x, y) from the blobs' current places.
+// Returns the grey level 0..159 of pixel (x, y) from the blobs' current
+// places. Any position is allowed; a blob whose radius is not positive adds nothing.
 int ShadeAt(int x, int y);
 
-// Writes the grey of every pixel of the field into the frame, which must be
-// 200 x 200 (std::invalid_argument otherwise).
-void RenderFrame(TBitmap& frame);
+// The widest vectors a loop may use: the processor's widest (AVX2 where it
+// has them), the 128-bit ones every x86-64 has, or none. The programs use the
+// widest; tests pick each, so that every path is checked on every machine.
+enum class TVectorWidth { Widest, Narrow, None };
+
+// Writes the grey of every pixel of the field into the frame, exactly
+// ShadeAt's, for blobs at any position. The frame must be 200 x 200 and every
+// radius within 16..63 (the radii the fast path has tables for); otherwise it
+// throws std::invalid_argument and leaves the frame as it was.
+void RenderFrame(TBitmap& frame, TVectorWidth width = TVectorWidth::Widest);
 
 // Advances every blob by one step, turning it back at the edges.
 void MoveBlobs();

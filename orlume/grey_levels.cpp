@@ -90,18 +90,27 @@ __attribute__((target("avx2"))) void DrainWide(std::uint8_t* levels, int stride,
     }
 }
 
-const bool HasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 } // namespace
 
+bool HasWideVectors()
+{
+#if defined(__SSE2__)
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
+#else
+    return false;
+#endif
+}
+
 void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width)
 {
 #if defined(__SSE2__)
-    if (width == TVectorWidth::Widest && HasAvx2) return DrainWide(levels, stride, frame);
+    if (width == TVectorWidth::Widest && HasWideVectors()) return DrainWide(levels, stride, frame);
 #endif
     for (int y = 0; y < frame.Height(); ++y) {
         std::uint8_t* row = levels + y * stride;

@@ -23,9 +23,8 @@ constexpr TPixel GreyPixel(std::uint8_t level)
     return 0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u;
 }
 
-// The widest vectors a loop may use: the processor's widest, 128-bit ones
-// (every x86-64 has them), or none. Tests pick each to check every path.
-enum class TVectorWidth { Widest, Narrow, None };
+// True when the processor has 256-bit integer vectors (AVX2).
+bool HasWideVectors();
 
 // Writes GreyPixel of each level into the frame, row y of the frame from the
 // Width() levels at levels + y * stride, and sets those levels back to zero,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 std::array<TFastBlob, BlobCount> BlobSet{};
 std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable{};
@@ -62,7 +63,13 @@ void SeedBlobs()
 std::uint8_t FieldSum(int x, int y)
 {
     std::uint8_t sum = 0;
-    for (const TFastBlob& blob : BlobSet) sum = static_cast<std::uint8_t>(sum + FalloffTable[std::abs(x - blob.X)][std::abs(y - blob.Y)]);
+    for (const TFastBlob& blob : BlobSet) {
+        // In 64 bits, so that no distance overflows.
+        const std::int64_t dx = std::abs(std::int64_t{x} - blob.X);
+        const std::int64_t dy = std::abs(std::int64_t{y} - blob.Y);
+        if (dx >= FieldWidth || dy >= FieldHeight) throw std::invalid_argument("FieldSum: a blob is beyond the falloff table");
+        sum = static_cast<std::uint8_t>(sum + FalloffTable[dx][dy]);
+    }
     return sum;
 }
 
@@ -85,6 +92,11 @@ void RenderFrame(TBitmap& frame, TDrawMode mode)
         return pixels;
     }();
     const std::array<TPixel, 256>& pixelOfSum = pixelsOfSums[static_cast<int>(mode)];
+
+    if (frame.Width() != FieldWidth || frame.Height() != FieldHeight) throw std::invalid_argument("RenderFrame: the frame must be 80 x 60");
+    for (const TFastBlob& blob : BlobSet)
+        if (blob.X < 0 || blob.X >= FieldWidth || blob.Y < 0 || blob.Y >= FieldHeight)
+            throw std::invalid_argument("RenderFrame: a blob is outside the field");
 
     for (int y = 0; y < FieldHeight; ++y) {
         std::array<std::uint8_t, FieldWidth> sums{};

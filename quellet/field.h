@@ -43,15 +43,21 @@ void BuildFalloffTable();
 void SeedBlobs();
 
 // Returns the 8-bit, wrapping sum of every blob's weight at pixel (x, y).
+// Each blob must lie within 79 columns and 59 rows of the pixel, as every
+// blob in the field does for every pixel of it; a blob farther off has no
+// weight in the table, and the call throws std::invalid_argument.
 std::uint8_t FieldSum(int x, int y);
 
 // Returns white or black for a field sum in the given mode.
 TColor ColourOfSum(std::uint8_t sum, TDrawMode mode);
 
-// Returns white or black for pixel (x, y) in the given mode.
+// Returns white or black for pixel (x, y) in the given mode, under FieldSum's contract.
 TColor PixelColourAt(int x, int y, TDrawMode mode);
 
-// Writes every pixel of the 80 x 60 frame in the given mode.
+// Writes every pixel of the frame in the given mode, exactly as
+// PixelColourAt gives it. The frame must be 80 x 60 and every blob inside the
+// field (0..79, 0..59); otherwise it throws std::invalid_argument and leaves
+// the frame as it was.
 void RenderFrame(TBitmap& frame, TDrawMode mode);
 
 // Advances every blob by one step, turning it back at the edges.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -75,15 +76,25 @@ TEST(ShadeAt, SumsEveryBlobModulo160)
     EXPECT_EQ(ShadeAt(7, 7), (8 * 256) % GreyLevels) << "all eight centres";
 }
 
-// Checks that the frame holds ShadeAt's grey, in all three channels, at every pixel.
-void ExpectFrameMatchesShadeAt(const char* what)
+constexpr TVectorWidth EveryWidth[] = {TVectorWidth::Widest, TVectorWidth::Narrow, TVectorWidth::None};
+
+const char* NameOf(TVectorWidth width)
 {
-    TBitmap frame(FieldSize, FieldSize);
-    RenderFrame(frame);
-    for (int y = 0; y < FieldSize; ++y)
-        for (int x = 0; x < FieldSize; ++x)
-            ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u)
-                << what << " at " << x << "," << y;
+    return width == TVectorWidth::Widest ? "widest vectors" : width == TVectorWidth::Narrow ? "128-bit vectors" : "no vectors";
+}
+
+// Checks that the frame holds ShadeAt's grey, in all three channels, at every
+// pixel, through every vector path.
+void ExpectFrameMatchesShadeAt(const std::string& what)
+{
+    for (const TVectorWidth width : EveryWidth) {
+        TBitmap frame(FieldSize, FieldSize);
+        RenderFrame(frame, width);
+        for (int y = 0; y < FieldSize; ++y)
+            for (int x = 0; x < FieldSize; ++x)
+                ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u)
+                    << what << ", " << NameOf(width) << ", at " << x << "," << y;
+    }
 }
 
 TEST(RenderFrame, MatchesShadeAtOnHardPlacements)
@@ -116,13 +127,78 @@ TEST(RenderFrame, RefusesAFrameOfAnotherSizeAndDrawsTheNextOneWhole)
 
 TEST(RenderFrame, MatchesShadeAtOverManyRandomSets)
 {
-    const TReplayRandomize replay(2024);
+    constexpr std::uint64_t Seed = 2024;
+    const TReplayRandomize replay(Seed);
     for (int set = 0; set < 300; ++set) {
         SeedBlobs();
         for (int step = 0; step < set % 50; ++step) MoveBlobs();
-        ExpectFrameMatchesShadeAt("random set");
+        ExpectFrameMatchesShadeAt("random set " + std::to_string(set) + " of seed " + std::to_string(Seed));
         if (HasFatalFailure()) return;
     }
+}
+
+// A blob placed anywhere at all: the frame shows exactly what ShadeAt gives.
+struct PlacementCase {
+    const char* name;
+    int x, y, r;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class RenderFramePlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(RenderFramePlacement, IsDrawnExactly)
+{
+    const PlacementCase c = GetParam();
+    PlaceBlobs({{c.x, c.y, 1, 1, c.r}, {100, 100, 1, 1, 40}});
+    ExpectFrameMatchesShadeAt(c.name);
+}
+
+constexpr int Far = std::numeric_limits<int>::max();
+constexpr int FarNegative = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyPosition, RenderFramePlacement,
+    ::testing::Values(PlacementCase{"JustTouchingTheLeftEdge", -63, 100, 63}, PlacementCase{"JustOffTheLeftEdge", -64, 100, 63},
+                      PlacementCase{"JustTouchingTheRightEdge", 262, 100, 63}, PlacementCase{"JustOffTheRightEdge", 263, 100, 63},
+                      PlacementCase{"JustTouchingTheTop", 100, -16, 16}, PlacementCase{"JustOffTheBottom", 100, 216, 16},
+                      PlacementCase{"FarthestRight", Far, Far, 63}, PlacementCase{"FarthestLeft", FarNegative, FarNegative, 63},
+                      PlacementCase{"FarLeftButLevel", FarNegative, 100, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Radii the fast path has no tables for: the frame is refused and left alone.
+class RenderFrameRadius : public ::testing::TestWithParam<int> {};
+
+TEST_P(RenderFrameRadius, IsRefusedWithTheFrameLeftAsItWas)
+{
+    const int radius = GetParam();
+    PlaceBlobs({{100, 100, 1, 1, 40}, {60, 60, 1, 1, radius}});
+    TBitmap frame(FieldSize, FieldSize);
+    frame.Canvas.Pixels[60][60] = 0x123456;
+    EXPECT_THROW(RenderFrame(frame), std::invalid_argument);
+    EXPECT_EQ(static_cast<TColor>(frame.Canvas.Pixels[60][60]), 0x123456u);
+    EXPECT_EQ(static_cast<TColor>(frame.Canvas.Pixels[100][100]), clBlack);
+
+    BlobSet[1].R = MinRadius;
+    ExpectFrameMatchesShadeAt("the next frame, with the radius mended");
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheTables, RenderFrameRadius, ::testing::Values(15, 64, 100, 0, -5, FarNegative, Far));
+
+TEST(ShadeAt, AcceptsAnyPositiveRadiusAndNoOtherAddsAnything)
+{
+    PlaceBlobs({{100, 100, 1, 1, 100}});
+    EXPECT_EQ(ShadeAt(100, 100), 96) << "a centre gives 256 whatever the radius";
+    EXPECT_EQ(ShadeAt(150, 100), 144) << "half the radius";
+    PlaceBlobs({{100, 100, 1, 1, 1}});
+    EXPECT_EQ(ShadeAt(100, 100), 96);
+    EXPECT_EQ(ShadeAt(101, 100), 0) << "the rim";
+    for (const int radius : {0, -1, FarNegative}) {
+        PlaceBlobs({{100, 100, 1, 1, radius}});
+        EXPECT_EQ(ShadeAt(100, 100), 0) << "radius " << radius;
+    }
+    PlaceBlobs({{FarNegative, Far, 1, 1, Far}});
+    EXPECT_EQ(ShadeAt(0, 0), 0) << "the rim is far off, and the pixel outside";
 }
 
 struct MoveCase {

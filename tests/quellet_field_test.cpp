@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <set>
 
 namespace {
@@ -195,6 +197,57 @@ TEST_F(FastField, RenderFrameMatchesPixelColourAtOverManySets)
                         << "set " << set << " at " << x << "," << y;
         }
     }
+}
+
+// Frames of another size, and blobs outside the field, are refused and the frame left alone.
+struct RefusalCase {
+    const char* name;
+    int width, height;
+    TFastBlob blob;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RenderFrameRefuses : public FastField, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RenderFrameRefuses, WithTheFrameLeftAsItWas)
+{
+    const RefusalCase c = GetParam();
+    BlobSet.fill({40, 30, 1, 1});
+    BlobSet[3] = c.blob;
+    TBitmap frame(c.width, c.height);
+    frame.Canvas.Pixels[0][0] = 0x123456;
+    for (const TDrawMode mode : {TDrawMode::Outline, TDrawMode::Solid}) EXPECT_THROW(RenderFrame(frame, mode), std::invalid_argument);
+    const TColor expected = c.width > 0 && c.height > 0 ? 0x123456u : clBlack;
+    EXPECT_EQ(static_cast<TColor>(frame.Canvas.Pixels[0][0]), expected) << "an empty frame reads black";
+}
+
+constexpr int Far = std::numeric_limits<int>::max();
+constexpr int FarNegative = std::numeric_limits<int>::min();
+constexpr TFastBlob Inside{40, 30, 1, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndPositions, RenderFrameRefuses,
+    ::testing::Values(RefusalCase{"Smaller", 40, 30, Inside}, RefusalCase{"Larger", 160, 120, Inside},
+                      RefusalCase{"OneRowMore", 80, 61, Inside}, RefusalCase{"OneColumnLess", 79, 60, Inside},
+                      RefusalCase{"Empty", 0, 0, Inside}, RefusalCase{"LeftOfTheField", 80, 60, {-1, 30, 1, 1}},
+                      RefusalCase{"RightOfTheField", 80, 60, {80, 30, 1, 1}}, RefusalCase{"AboveTheField", 80, 60, {40, -1, 1, 1}},
+                      RefusalCase{"BelowTheField", 80, 60, {40, 60, 1, 1}},
+                      RefusalCase{"FarOff", 80, 60, {FarNegative, Far, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FastField, FieldSumRefusesOnlyALookupBeyondTheTable)
+{
+    BlobSet.fill({40, 30, 1, 1});
+    BlobSet[0] = {-1, 0, 1, 1};
+    EXPECT_EQ(FieldSum(78, 59), static_cast<std::uint8_t>(FalloffTable[79][59] + 7 * FalloffTable[38][29]))
+        << "79 columns and 59 rows away is still in the table";
+    EXPECT_THROW(FieldSum(79, 0), std::invalid_argument);
+    EXPECT_THROW(PixelColourAt(79, 0, TDrawMode::Solid), std::invalid_argument);
+    BlobSet[0] = {FarNegative, Far, 1, 1};
+    EXPECT_THROW(FieldSum(0, 0), std::invalid_argument);
+    BlobSet[0] = {79, 59, 1, 1};
+    EXPECT_THROW(FieldSum(-1, 0), std::invalid_argument) << "a pixel off the field, too far from a blob";
 }
 
 } // namespace

@@ -21,5 +21,5 @@ TCheckBox::TCheckBox(TForm* owner)
 void TCheckBox::AdjustSize()
 {
     QCheckBox* box = TLayerAccess::Widget<QCheckBox>(*this);
-    box->resize(std::max(DesignWidth(), box->sizeHint().width()), box->height());
+    box->resize(std::max(TLayerAccess::DesignWidth(*this), box->sizeHint().width()), box->height());
 }

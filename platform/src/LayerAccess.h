@@ -13,6 +13,8 @@ struct TLayerAccess {
     template <typename W>
     static W* Widget(const TControl& control) { return control.handle_->As<W>(); }
 
+    static int DesignWidth(const TControl& control) { return control.designWidth_; }
+
     static void Create(TForm& form) { form.DoCreate(); }
     static bool KeyDown(TForm& form, Word key, bool sentToForm) { return form.DoKeyDown(key, sentToForm); }
     static void Closed(TForm& form) { form.DoClose(); }

@@ -14,6 +14,6 @@ public:
     TProperty<std::string> Caption;
     TProperty<bool> Checked;
 
-protected:
+private:
     void AdjustSize() override;
 };

@@ -27,13 +27,11 @@ public:
 protected:
     TControl(TForm* owner, std::unique_ptr<TControlHandle> handle);
 
-    // Lets a control correct its size after it was placed or its content changed.
-    virtual void AdjustSize() {}
-    // The width the design gave the control.
-    int DesignWidth() const { return designWidth_; }
-
 private:
     friend struct TLayerAccess;
+
+    // Lets a control correct its size after it was placed or its content changed.
+    virtual void AdjustSize() {}
 
     TForm* owner_;
     std::unique_ptr<TControlHandle> handle_;
