@@ -55,6 +55,11 @@ void TForm1::Button1Click()
 
 void TForm1::RunAnimation()
 {
+    // Back to idle however the run ends, by a throw too, so that START works again.
+    struct BackToIdle {
+        TAnimation& state;
+        ~BackToIdle() { state = TAnimation::Idle; }
+    } backToIdle{animation_};
     animation_ = TAnimation::Running;
     BuildFalloffTable();
     TBitmap Bitmap(FieldWidth, FieldHeight);
@@ -67,5 +72,4 @@ void TForm1::RunAnimation()
         Image1.Picture.Graphic = Bitmap;
         MoveBlobs();
     }
-    animation_ = TAnimation::Idle;
 }

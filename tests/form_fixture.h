@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QImage>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -58,6 +59,26 @@ private:
     QTimer timer_;
     int pass_ = 0;
 };
+
+// Returns the text of the message box the layer shows over a window, and
+// closes it; empty when no box is shown.
+inline QString TakeMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) continue;
+        const QString text = box->text();
+        QWidget* window = box->parentWidget();
+        box->close();
+        // The window under the box gets the focus back, as a window manager gives it.
+        if (window != nullptr) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return text;
+    }
+    return {};
+}
 
 // Sends a key where a real key goes: to the focused control, or else to the window.
 inline void PressKey(QWidget* window, Qt::Key key)

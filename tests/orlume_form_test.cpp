@@ -171,6 +171,27 @@ TEST_F(OrlumeForm, StartFramesEscapeStartCloseLeavesNothingBehind)
     Application.Run();  // ends at once and frees the forms; the leak check runs at exit
 }
 
+TEST_F(OrlumeForm, AFailureInsideTheLoopIsReportedAndStartAnimatesAgain)
+{
+    testing::internal::CaptureStderr();
+    Animate([&](int pass) {
+        if (pass == 2) BlobSet[0].R = MaxRadius + 1;  // a radius the render refuses
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("radius"), std::string::npos) << said;
+    EXPECT_FALSE(TakeMessageBox().isEmpty()) << "the failure is shown over the window";
+    EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
+
+    std::array<TBlob, BlobCount> previous{};
+    int steps = 0;
+    Animate([&](int pass) {
+        if (pass > 0 && BlobSet != previous) ++steps;
+        previous = BlobSet;
+        if (steps == 3) PressEscape();
+    });
+    EXPECT_EQ(steps, 3) << "START runs a new animation";
+}
+
 TEST_F(OrlumeForm, ASeedSetByATestReplaysTheSameFrames)
 {
     auto record = [&] {

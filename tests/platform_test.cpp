@@ -12,6 +12,7 @@
 
 #include <array>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -152,6 +153,32 @@ TEST_F(FormLayer, ButtonAndCheckBoxFollowTheTabOrderAndAnswerSpace)
     EXPECT_TRUE(form->Box.Checked);
     QTest::mouseClick(WidgetOf(form->Box), Qt::LeftButton, {}, QPoint(5, 8));
     EXPECT_FALSE(form->Box.Checked);
+}
+
+TEST_F(FormLayer, AHandlerThatThrowsIsReportedAndTheProgramGoesOn)
+{
+    form->Button.OnClick = [this] {
+        if (++form->clicks == 1) throw std::runtime_error("the first click fails");
+    };
+    form->KeyPreview = true;
+    form->OnKeyDown = [](Word&) { throw std::logic_error("keys fail"); };
+
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(WidgetOf(form->Button), Qt::LeftButton);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("form_test: the first click fails"), std::string::npos) << said;
+    EXPECT_EQ(TakeMessageBox(), "the first click fails");
+    EXPECT_FALSE(Application.Terminated());
+
+    QTest::mouseClick(WidgetOf(form->Button), Qt::LeftButton);
+    EXPECT_EQ(form->clicks, 2) << "the button still works";
+    EXPECT_EQ(TakeMessageBox(), "") << "and reports nothing when nothing fails";
+
+    testing::internal::CaptureStderr();
+    QTest::keyClick(WidgetOf(form->Button), Qt::Key_Space);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("keys fail"), std::string::npos);
+    EXPECT_EQ(TakeMessageBox(), "keys fail");
+    EXPECT_EQ(form->clicks, 3) << "a key whose handler threw still reaches the control";
 }
 
 TEST_F(FormLayer, ClosingTheMainFormTerminatesTheApplication)

@@ -128,6 +128,25 @@ TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
     EXPECT_EQ(LiveBitmaps(), 0);
 }
 
+TEST_F(QuelletForm, AFailureInsideTheLoopIsReportedAndStartAnimatesAgain)
+{
+    testing::internal::CaptureStderr();
+    Animate([&](int pass) {
+        if (pass == 1) BlobSet[0].X = FieldWidth + 10;  // a blob the render refuses
+    });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("outside the field"), std::string::npos) << said;
+    EXPECT_FALSE(TakeMessageBox().isEmpty()) << "the failure is shown over the window";
+    EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
+
+    int passes = 0;
+    Animate([&](int pass) {
+        passes = pass;
+        if (pass == 2) PressEscape();
+    });
+    EXPECT_EQ(passes, 2) << "START runs a new animation";
+}
+
 TEST_F(QuelletForm, EscapeWhileIdleIsClearedByTheNextStart)
 {
     PressEscape();

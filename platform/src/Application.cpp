@@ -2,6 +2,7 @@
 
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
+#include "StartupMessages.h"
 #include "platform/Form.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,6 +10,18 @@
 #include <QIcon>
 
 TApplication Application;
+
+namespace {
+
+// Returns the name the program was started by, without its folder.
+std::string ProgramName(int argc, char** argv)
+{
+    if (argc < 1 || argv[0] == nullptr) return "metaballs";
+    const std::string path = argv[0];
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+} // namespace
 
 struct TApplication::Toolkit {
     std::unique_ptr<QApplication> app;
@@ -32,7 +45,10 @@ void TApplication::Initialize(int& argc, char** argv)
 {
     if (toolkit_) return;
     toolkit_ = std::make_unique<Toolkit>();
-    toolkit_->app = std::make_unique<QApplication>(argc, argv);
+    {
+        const StartupMessages startup(ProgramName(argc, argv));
+        toolkit_->app = std::make_unique<QApplication>(argc, argv);
+    }
     // The program's name (its executable's) names its launcher and icon, so
     // that desktops match the windows to them.
     const QString name = QCoreApplication::applicationName();

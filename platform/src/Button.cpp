@@ -1,5 +1,6 @@
 #include "platform/Button.h"
 
+#include "HandlerCall.h"
 #include "LayerAccess.h"
 
 #include <QPushButton>
@@ -10,6 +11,6 @@ TButton::TButton(TForm* owner)
               [this](const std::string& text) { TLayerAccess::Widget<QPushButton>(*this)->setText(QString::fromStdString(text)); })
 {
     QObject::connect(TLayerAccess::Widget<QPushButton>(*this), &QPushButton::clicked, [this] {
-        if (OnClick) OnClick();
+        if (OnClick) CallHandler(OnClick);
     });
 }

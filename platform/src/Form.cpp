@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "HandlerCall.h"
 #include "LayerAccess.h"
 #include "KeyMap.h"
 #include "QtColor.h"
@@ -110,14 +111,13 @@ void TForm::Close() { TLayerAccess::Widget(*this)->close(); }
 
 void TForm::DoCreate()
 {
-    if (OnCreate) OnCreate();
+    if (OnCreate) CallHandler(OnCreate);
 }
 
 bool TForm::DoKeyDown(Word key, bool sentToForm)
 {
     if (!OnKeyDown || !(KeyPreview || sentToForm)) return false;
-    OnKeyDown(key);
-    return key == 0;
+    return CallHandler([&] { OnKeyDown(key); }) && key == 0;
 }
 
 void TForm::DoClose()
