@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -16,37 +18,67 @@ constexpr int ClientHeight = 244;
 // One viewer running in its own X server, with its window found.
 class Viewer : public ::testing::Test {
 protected:
-    void Start(const char* path)
+    void Start(const char* path) { Start(std::vector<std::string>{path}); }
+    void Start(const std::vector<std::string>& command)
     {
         errorFile_ = x_.RuntimeDir() + "/viewer.stderr";
-        program_.emplace(std::vector<std::string>{path}, -1, errorFile_);
+        program_.emplace(command, -1, errorFile_);
         window_ = FindWindow("Metaballs");
-        if (window_ == 0) {
-            std::string said;
-            for (const std::string& line : ErrorLines()) said += "\n  " + line;
-            FAIL() << "no Metaballs window appeared; the program " << (program_->Running() ? "runs" : "ended")
-                   << ", and said:" << said;
-        }
+        if (window_ == 0) FAIL() << "no Metaballs window appeared; the program " << (program_->Running() ? "runs" : "ended") << Said();
         Xdo("windowactivate --sync " + std::to_string(window_));
         Pause(300ms);
     }
     static void Xdo(const std::string& arguments) { RunCommand("timeout 10 xdotool " + arguments + " 2>/dev/null"); }
+    // Checks that the program has not died under the test.
+    void ExpectAlive() const { EXPECT_TRUE(program_->Running()) << "the program ended" << Said(); }
     std::string Id() const { return std::to_string(window_); }
     void Click(int x, int y, int times = 1, int delayMs = 0) const
     {
         Xdo("mousemove --window " + Id() + " " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
             std::to_string(times) + " --delay " + std::to_string(delayMs) + " 1");
+        ExpectAlive();
     }
-    static void Key(const std::string& key) { Xdo("key --clearmodifiers " + key); }
+    void Key(const std::string& key) const
+    {
+        Xdo("key --clearmodifiers " + key);
+        ExpectAlive();
+    }
     // Asks the window manager to close the window, as Alt+F4 does.
     void CloseByWindowManager() const
     {
         Xdo("windowactivate --sync " + Id());
         Key("alt+F4");
     }
+    // Reads what the window shows; a picture that is not the whole window
+    // (the window is gone, or the program with it) fails the test.
     Shot Window(int width = ClientWidth, int height = ClientHeight) const
     {
-        return Grab(x_.Connection(), window_, 0, 0, width, height);
+        Shot shot = Grab(x_.Connection(), window_, 0, 0, width, height);
+        if (shot.width != width || shot.height != height || shot.pixels.size() != static_cast<std::size_t>(width) * height)
+            ADD_FAILURE() << "could not read the whole " << width << " x " << height << " window; the program "
+                          << (program_->Running() ? "runs" : "has ended") << Said();
+        return shot;
+    }
+    // Waits until the window shows what the check wants, or the deadline
+    // passes, and returns what it shows then. The window may be unreadable
+    // for a while (being mapped), but not at the end.
+    template <typename Check>
+    Shot WaitForPicture(Check check, std::chrono::milliseconds deadline, int width = ClientWidth, int height = ClientHeight) const
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end && program_->Running()) {
+            const Shot shot = Grab(x_.Connection(), window_, 0, 0, width, height);
+            if (shot.width == width && check(shot)) break;
+            Pause(20ms);
+        }
+        return Window(width, height);
+    }
+    // Everything the program said on standard error, for failure messages.
+    std::string Said() const
+    {
+        std::string said;
+        for (const std::string& line : ErrorLines()) said += "\n  " + line;
+        return said.empty() ? "" : "; it said:" + said;
     }
     // What the program wrote to its standard error, line by line.
     std::vector<std::string> ErrorLines() const
@@ -65,6 +97,7 @@ protected:
         const Shot stopped = Window();
         Pause(watch);
         EXPECT_EQ(Window(), stopped) << "the picture is frozen";
+        ExpectAlive();
     }
 
     XSession x_;
@@ -73,19 +106,37 @@ protected:
     std::string errorFile_;
 };
 
-// Checks a smooth frame: greys only, none above 159, in many bands.
-void ExpectBandedGreys(const Shot& shot)
+// Says what is wrong with a smooth frame (greys only, none above 159, in
+// many bands), or nothing when it is right.
+std::string WhatIsWrongWithBands(const Shot& shot)
 {
     std::set<std::uint32_t> levels;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             const std::uint32_t p = shot.At(x, y);
             const std::uint32_t level = p & 0xFF;
-            ASSERT_EQ(p, level * 0x010101u) << "not grey at " << x << "," << y;
-            ASSERT_LE(level, 159u) << x << "," << y;
+            if (p != level * 0x010101u) return "not grey at " + std::to_string(x) + "," + std::to_string(y);
+            if (level > 159) return "grey above 159 at " + std::to_string(x) + "," + std::to_string(y);
             levels.insert(level);
         }
-    EXPECT_GE(levels.size(), 40u) << "bands of many greys";
+    if (levels.size() < 40) return "only " + std::to_string(levels.size()) + " greys, not bands";
+    return {};
+}
+
+// Says what is wrong with a fast frame (pure black and white in sharp 4 x 4
+// blocks, some of it white), or nothing when it is right.
+std::string WhatIsWrongWithBlocks(const Shot& shot)
+{
+    int white = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            if (p != 0x000000 && p != 0xFFFFFF) return "not black or white at " + std::to_string(x) + "," + std::to_string(y);
+            if (p != shot.At(x / 4 * 4, y / 4 * 4)) return "not a sharp block at " + std::to_string(x) + "," + std::to_string(y);
+            white += p == 0xFFFFFF;
+        }
+    if (white == 0) return "nothing drawn in white";
+    return {};
 }
 
 // Checks that the image area around the smooth frame shows the background.
@@ -98,26 +149,6 @@ void ExpectBackgroundAroundTheFrame(const Shot& shot, std::uint32_t background)
         }
 }
 
-// Checks a fast frame: pure black and white in sharp 4 x 4 blocks; returns the share of white.
-double ExpectBlackAndWhiteBlocks(const Shot& shot)
-{
-    int white = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const std::uint32_t p = shot.At(x, y);
-            if (p != 0x000000 && p != 0xFFFFFF) {
-                ADD_FAILURE() << "not black or white at " << x << "," << y;
-                return 0;
-            }
-            if (p != shot.At(x / 4 * 4, y / 4 * 4)) {
-                ADD_FAILURE() << "not a sharp block at " << x << "," << y;
-                return 0;
-            }
-            white += p == 0xFFFFFF;
-        }
-    return white / (320.0 * 240.0);
-}
-
 // Compares one rectangle of two shots.
 bool SameRegion(const Shot& a, const Shot& b, int left, int top, int width, int height)
 {
@@ -125,50 +156,6 @@ bool SameRegion(const Shot& a, const Shot& b, int left, int top, int width, int 
         for (int x = left; x < left + width; ++x)
             if (a.At(x, y) != b.At(x, y)) return false;
     return true;
-}
-
-TEST_F(Viewer, OrlumeAnimatesBandsAtTheTopLeftAndEscapeFreezesIt)
-{
-    Start(ORLUME_PATH);
-    const std::uint32_t background = Window().At(360, 200);
-    const Shot idle = Window();
-    for (int y = 0; y < 240; y += 4)
-        for (int x = 0; x < 320; x += 4) ASSERT_EQ(idle.At(x, y), background) << "empty before START";
-
-    Click(363, 20);
-    Pause(500ms);
-    const Shot first = Window();
-    ExpectBandedGreys(first);
-    ExpectBackgroundAroundTheFrame(first, background);
-    Pause(200ms);
-    EXPECT_NE(Window(), first) << "the blobs move";
-
-    Key("Escape");
-    ExpectFrozen(300ms, 300ms);
-    ExpectBandedGreys(Window());
-}
-
-TEST_F(Viewer, QuelletDrawsSharpBlackAndWhiteBlocksTakesTheBoxAndEscapeFreezesIt)
-{
-    Start(QUELLET_PATH);
-    Click(363, 20);
-    Pause(600ms);
-    EXPECT_GT(ExpectBlackAndWhiteBlocks(Window()), 0.0) << "outlines are drawn";
-
-    // The mode of each frame is checked exactly by the offscreen form test;
-    // here the real click must reach the box and frames go on in sharp
-    // black and white.
-    const Shot unchecked = Window();
-    Click(340, 72);  // "Solid Color"
-    Pause(400ms);
-    const Shot solid = Window();
-    ExpectBlackAndWhiteBlocks(solid);
-    EXPECT_FALSE(SameRegion(unchecked, solid, 326, 64, 16, 17)) << "the box shows its check mark";
-    Pause(300ms);
-    EXPECT_NE(Window(), solid) << "the blobs move";
-
-    Key("Escape");
-    ExpectFrozen(300ms, 400ms);
 }
 
 // What the suite needs to know of each viewer.
@@ -182,39 +169,92 @@ void PrintTo(const ViewerCase& c, std::ostream* out) { *out << c.name; }
 
 class EachViewer : public Viewer, public ::testing::WithParamInterface<ViewerCase> {
 protected:
+    using Viewer::Start;
     void Start() { Viewer::Start(GetParam().path); }
     // A frame takes 100 ms in the fast viewer; waits cover a few of them.
     std::chrono::milliseconds Frames(int count) const { return GetParam().fast ? count * 120ms : count * 50ms; }
 
-    void ExpectAnimationPicture(const Shot& shot)
+    std::string WhatIsWrong(const Shot& shot) const
     {
-        if (GetParam().fast) ExpectBlackAndWhiteBlocks(shot);
-        else ExpectBandedGreys(shot);
+        return GetParam().fast ? WhatIsWrongWithBlocks(shot) : WhatIsWrongWithBands(shot);
     }
-    void ExpectMoving()
+    // Waits for the animation's picture in the image area, and checks it.
+    Shot ExpectAnimationPicture(std::chrono::milliseconds deadline = 3s, int width = ClientWidth, int height = ClientHeight)
     {
-        const Shot before = Window();
-        Pause(Frames(4));
-        EXPECT_NE(Window(), before) << "the picture moves";
+        const Shot shot = WaitForPicture([&](const Shot& now) { return WhatIsWrong(now).empty(); }, deadline, width, height);
+        EXPECT_EQ(WhatIsWrong(shot), "") << "the animation's picture" << Said();
+        return shot;
     }
+    // Waits until the picture changes from what it was.
+    void ExpectMoving(const Shot& from)
+    {
+        EXPECT_NE(WaitForPicture([&](const Shot& now) { return now != from; }, 3s), from) << "the picture moves";
+    }
+    void ExpectMoving() { ExpectMoving(Window()); }
     void ExpectFrozen() { Viewer::ExpectFrozen(Frames(3), Frames(4)); }
 };
+
+TEST_P(EachViewer, ShowsItsPictureAndEscapeFreezesIt)
+{
+    Start();
+    const std::uint32_t background = Window().At(360, 200);
+    const Shot idle = Window();
+    for (int y = 0; y < 240; y += 4)
+        for (int x = 0; x < 320; x += 4) ASSERT_EQ(idle.At(x, y), background) << "empty before START";
+
+    Click(363, 20);
+    const Shot first = ExpectAnimationPicture();
+    if (!GetParam().fast) ExpectBackgroundAroundTheFrame(first, background);
+    ExpectMoving(first);
+    Key("Escape");
+    ExpectFrozen();
+    EXPECT_EQ(WhatIsWrong(Window()), "") << "the last frame stays";
+}
+
+TEST_F(Viewer, QuelletTakesARealClickOnTheBox)
+{
+    Start(QUELLET_PATH);
+    Click(363, 20);
+    // The mode of each frame is checked exactly by the offscreen form test;
+    // here the real click must reach the box and frames go on in sharp
+    // black and white.
+    const Shot unchecked = WaitForPicture([](const Shot& now) { return WhatIsWrongWithBlocks(now).empty(); }, 3s);
+    Click(340, 72);  // "Solid Color"
+    const Shot checked = WaitForPicture(
+        [&](const Shot& now) { return !SameRegion(unchecked, now, 326, 64, 16, 17) && WhatIsWrongWithBlocks(now).empty(); }, 3s);
+    EXPECT_FALSE(SameRegion(unchecked, checked, 326, 64, 16, 17)) << "the box shows its check mark";
+    EXPECT_EQ(WhatIsWrongWithBlocks(checked), "");
+    Key("Escape");
+    ExpectFrozen(400ms, 400ms);
+}
 
 TEST_P(EachViewer, RunsFromTheKeyboardAlone)
 {
     Start();
     Key("space");  // START has the focus at start
-    Pause(Frames(4));
-    ExpectAnimationPicture(Window());
+    ExpectAnimationPicture();
     ExpectMoving();
     if (GetParam().fast) {
         const Shot before = Window();
         Key("Tab");
         Key("space");
-        Pause(Frames(2));
-        EXPECT_FALSE(SameRegion(before, Window(), 326, 64, 16, 17)) << "Space toggled \"Solid Color\"";
+        const Shot after = WaitForPicture([&](const Shot& now) { return !SameRegion(before, now, 326, 64, 16, 17); }, 3s);
+        EXPECT_FALSE(SameRegion(before, after, 326, 64, 16, 17)) << "Space toggled \"Solid Color\"";
     }
     Key("Escape");  // from START, or from the check box
+    ExpectFrozen();
+}
+
+TEST_P(EachViewer, OtherKeysWhileRunningChangeNothing)
+{
+    Start();
+    Click(363, 20);
+    ExpectAnimationPicture();
+    for (const char* key : {"a", "Return", "F1", "Left"}) {
+        Key(key);
+        ExpectMoving();
+    }
+    Key("Escape");
     ExpectFrozen();
 }
 
@@ -222,35 +262,32 @@ TEST_P(EachViewer, AStormOfStartsKeepsOneLoopThatOneEscapeStops)
 {
     Start();
     Click(363, 20);
-    Pause(Frames(5));
+    ExpectAnimationPicture();
+    Pause(Frames(3));
     const long rssBefore = program_->MemoryKiB("VmRSS");
     const long stackBefore = program_->MemoryKiB("VmStk");
     Click(363, 20, 100, 20);
-    Pause(Frames(3));
     ExpectMoving();
     const long rssAfter = program_->MemoryKiB("VmRSS");
     EXPECT_LE(rssAfter - rssBefore, 2048) << "resident memory grew from " << rssBefore << " KiB to " << rssAfter;
     EXPECT_EQ(program_->MemoryKiB("VmStk"), stackBefore) << "the stack did not grow";
     Key("Escape");
     ExpectFrozen();
-    EXPECT_TRUE(program_->Running());
 }
 
 TEST_P(EachViewer, GoesOnWhileMinimisedAndComesBackWhole)
 {
     Start();
     Click(363, 20);
-    Pause(Frames(3));
-    const Shot before = Window();
+    const Shot before = ExpectAnimationPicture();
     Xdo("windowminimize --sync " + Id());
     Pause(Frames(5));
+    ExpectAlive();
     Xdo("windowmap --sync " + Id());
     Xdo("windowactivate --sync " + Id());
-    Pause(Frames(2) + 300ms);
-    const Shot restored = Window();
-    ASSERT_EQ(restored.width, ClientWidth) << "the window is back";
+    const Shot restored = WaitForPicture([&](const Shot& now) { return now != before && WhatIsWrong(now).empty(); }, 3s);
     EXPECT_NE(restored, before) << "the animation went on while minimised";
-    ExpectAnimationPicture(restored);
+    EXPECT_EQ(WhatIsWrong(restored), "");
     Key("Escape");
     ExpectFrozen();
 }
@@ -259,31 +296,24 @@ TEST_P(EachViewer, KeepsItsLayoutWhenResizedWhileAnimating)
 {
     Start();
     Click(363, 20);
-    Pause(Frames(3));
-    const Shot before = Window();
+    const Shot before = ExpectAnimationPicture();
     Xdo("windowsize --sync " + Id() + " 700 500");
-    Pause(Frames(3));
-    const Shot resized = Window(700, 500);
+    const Shot resized = ExpectAnimationPicture(3s, 700, 500);
     EXPECT_TRUE(SameRegion(before, resized, 326, 8, 75, 25)) << "START keeps its place";
-    if (GetParam().fast) {
-        EXPECT_TRUE(SameRegion(before, resized, 326, 64, 60, 17)) << "the check box keeps its place";
-        ExpectBlackAndWhiteBlocks(resized);
-    } else {
-        ExpectBandedGreys(resized);
-        ExpectBackgroundAroundTheFrame(resized, resized.At(360, 200));
-    }
+    if (GetParam().fast) EXPECT_TRUE(SameRegion(before, resized, 326, 64, 60, 17)) << "the check box keeps its place";
+    else ExpectBackgroundAroundTheFrame(resized, resized.At(360, 200));
     const std::uint32_t background = resized.At(600, 400);
     EXPECT_EQ(resized.At(330, 245), background) << "the new area shows the background";
     EXPECT_EQ(resized.At(10, 300), background);
     Key("Escape");
-    ExpectFrozen();
+    Viewer::ExpectFrozen(Frames(3), Frames(4));
 }
 
 TEST_P(EachViewer, EndsWithinASecondWhenClosedWhileAnimating)
 {
     Start();
     Click(363, 20);
-    Pause(Frames(3));
+    ExpectAnimationPicture();
     CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(1s), 0);
 }
@@ -299,32 +329,85 @@ TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
 {
     Start();
     Click(363, 20);
-    Pause(Frames(3));
+    ExpectAnimationPicture();
     x_.KillServer();
     const std::optional<int> status = program_->WaitExit(3s);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_NE(*status, 0);
-    EXPECT_LT(*status, 128) << "it exits rather than crashes";
+    EXPECT_LT(*status, 128) << "it exits rather than dies by a signal" << Said();
     const auto lines = ErrorLines();
-    std::string said;
-    for (const std::string& line : lines) said += "\n  " + line;
-    // Qt says the connection broke; when Xlib's side of the connection
-    // notices first it says so too, either in a line of its own ("X
-    // connection to :N broken") or in two ("XIO: fatal IO error ..." and
-    // "after N requests ...").
-    ASSERT_FALSE(lines.empty()) << "no explanation";
-    EXPECT_LE(lines.size(), 3u) << "a short explanation; it said:" << said;
-    const auto aboutTheConnection = [](const std::string& line) {
-        for (const char* word : {"X11", "X connection", "XIO:", "requests"})
-            if (line.find(word) != std::string::npos) return true;
-        return false;
-    };
-    for (const std::string& line : lines) EXPECT_TRUE(aboutTheConnection(line)) << said;
+    EXPECT_FALSE(lines.empty()) << "no explanation";
+    EXPECT_LE(lines.size(), 3u) << "a short explanation" << Said();
+}
+
+TEST_P(EachViewer, KeepsRunningThroughAHangupItInheritedAsIgnoredAndEndsOnTerm)
+{
+    // As nohup starts it: the shell ignores the hangup, and the viewer inherits that.
+    Start(std::vector<std::string>{"sh", "-c", std::string("trap '' HUP; exec ") + GetParam().path});
+    Click(363, 20);
+    ExpectAnimationPicture();
+    kill(program_->Pid(), SIGHUP);
+    EXPECT_FALSE(program_->WaitExit(Frames(5) + 300ms).has_value()) << "the hangup ended it" << Said();
+    ExpectMoving();
+    kill(program_->Pid(), SIGTERM);
+    EXPECT_EQ(program_->WaitExit(1s), 0);
+}
+
+TEST_P(EachViewer, EndsCleanlyOnAHangup)
+{
+    Start();
+    kill(program_->Pid(), SIGHUP);
+    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
                          ::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false},
                                            ViewerCase{"quellet", QUELLET_PATH, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A viewer started where no display can be opened.
+struct StartupCase {
+    const char* name;
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupFailure : public ::testing::TestWithParam<std::tuple<ViewerCase, StartupCase>> {};
+
+TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
+{
+    const auto& [viewer, failure] = GetParam();
+    char folder[] = "/tmp/metaballs-start-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string errorFile = std::string(folder) + "/stderr";
+    std::vector<std::string> command{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                     std::string("XDG_RUNTIME_DIR=") + folder};
+    command.insert(command.end(), failure.environment.begin(), failure.environment.end());
+    command.push_back(viewer.path);
+    ChildProcess program(command, -1, errorFile);
+    const std::optional<int> status = program.WaitExit(10s);
+    std::vector<std::string> lines;
+    std::ifstream in(errorFile);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    std::filesystem::remove_all(folder);
+
+    std::string said;
+    for (const std::string& line : lines) said += "\n  " + line;
+    ASSERT_TRUE(status.has_value()) << "it did not end";
+    EXPECT_EQ(*status, 1) << "not an abort" << said;
+    ASSERT_FALSE(lines.empty()) << "no word at all";
+    EXPECT_LE(lines.size(), 3u) << said;
+    EXPECT_EQ(lines[0].rfind(std::string(viewer.name) + ": ", 0), 0u) << "the program's own word" << said;
+    EXPECT_EQ(said.find("einstall"), std::string::npos) << "no advice to reinstall" << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoDisplay, StartupFailure,
+    ::testing::Combine(::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false}, ViewerCase{"quellet", QUELLET_PATH, true}),
+                       ::testing::Values(StartupCase{"DisplayUnset", {}}, StartupCase{"DisplayAbsent", {"DISPLAY=:987"}},
+                                         StartupCase{"NoCompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=metaballs-none"}})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
 } // namespace

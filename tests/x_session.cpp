@@ -44,7 +44,7 @@ ChildProcess::~ChildProcess()
     }
 }
 
-std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout)
+std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) const
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!status_) {
@@ -69,7 +69,7 @@ long ChildProcess::MemoryKiB(const std::string& field) const
     return -1;
 }
 
-bool ChildProcess::Running() { return !WaitExit(std::chrono::milliseconds(0)); }
+bool ChildProcess::Running() const { return !WaitExit(std::chrono::milliseconds(0)); }
 
 namespace {
 

@@ -20,15 +20,16 @@ public:
 
     // Waits for the process to end; returns its exit status, 128 + signal when
     // a signal ended it, or nothing if it still runs after the timeout.
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout);
-    bool Running();
+    std::optional<int> WaitExit(std::chrono::milliseconds timeout) const;
+    bool Running() const;
     int Pid() const { return pid_; }
     // Reads a "Vm..." line of /proc/PID/status, in KiB.
     long MemoryKiB(const std::string& field) const;
 
 private:
     int pid_ = -1;
-    std::optional<int> status_;
+    // Known once the process has been reaped.
+    mutable std::optional<int> status_;
 };
 
 // A private X server (Xvfb) with a window manager (openbox). DISPLAY points at
