@@ -3,27 +3,30 @@
 # saved as docs/orlume.png and docs/quellet.png (quellet with "Solid Color").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/xserver.sh
 scripts/install-deps.sh test
 scripts/build.sh -DBUILD_TESTING=ON >/dev/null
 
-Xvfb :95 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=:95
-openbox >/dev/null 2>&1 &
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  stop_xvfb
+}
+trap cleanup EXIT
+start_xvfb
+ready="$(mktemp -u)"
+openbox --startup "touch $ready" >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-sleep 1
+for _ in $(seq 100); do [ -e "$ready" ] && break; sleep 0.05; done
+[ -e "$ready" ] || { echo "openbox did not start" >&2; exit 1; }
+rm -f "$ready"
 
 shoot() {
-  local viewer="$1" solid="$2" window
+  local viewer="$1" solid="$2" window program
   "build/$viewer/$viewer" 2>/dev/null &
-  local program=$!
-  for _ in $(seq 50); do
-    window="$(xdotool search --onlyvisible --name '^Metaballs$' 2>/dev/null | head -1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  program=$!
+  window="$(window_of_pid "$program")"
+  [ -n "$window" ] || { echo "$viewer showed no window" >&2; return 1; }
   xdotool windowactivate --sync "$window"
   xdotool mousemove --window "$window" 363 20 click 1
   [ "$solid" = yes ] && xdotool mousemove --window "$window" 340 72 click 1
@@ -31,8 +34,9 @@ shoot() {
   sleep 1.5
   xdotool key Escape
   sleep 0.3
+  kill -0 "$program" 2>/dev/null || { echo "$viewer ended before its screenshot" >&2; return 1; }
   build/tests/screenshot "docs/$viewer.png" "$window" 2>/dev/null
-  kill -TERM "$program"
+  kill -TERM "$program" 2>/dev/null || true
   wait "$program" || true
   echo "docs/$viewer.png"
 }

@@ -4,31 +4,37 @@
 # CI runs it after the other tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/xserver.sh
 scripts/install-deps.sh package
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 scripts/build.sh
+# A package of an earlier build must not stand in for this one.
+rm -f build/metaballs_*.deb
 (cd build && cpack -G DEB >/dev/null)
-package="$(ls build/metaballs_*.deb | head -1)"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$package" >/dev/null
-trap '"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q metaballs >/dev/null' EXIT
+packages=(build/metaballs_*.deb)
+[ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: cpack made no single package: ${packages[*]}"; exit 1; }
+package="${packages[0]}"
 
-Xvfb :96 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q metaballs >/dev/null' EXIT
-sleep 1
+installed=""
+cleanup() {
+  stop_xvfb
+  if [ -n "$installed" ]; then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q metaballs >/dev/null || true
+  fi
+}
+trap cleanup EXIT
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$package" >/dev/null
+installed=yes
+start_xvfb
+
 fail=0
 for viewer in orlume quellet; do
-  DISPLAY=:96 "/usr/bin/$viewer" 2>/dev/null &
+  "/usr/bin/$viewer" 2>/dev/null &
   program=$!
-  window=""
-  for _ in $(seq 50); do
-    window="$(DISPLAY=:96 xdotool search --onlyvisible --name '^Metaballs$' 2>/dev/null | head -1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  kill -TERM "$program"
+  window="$(window_of_pid "$program")"
+  kill -TERM "$program" 2>/dev/null || true
   status=0
   wait "$program" || status=$?
   if [ -z "$window" ] || [ "$status" -ne 0 ]; then
