@@ -264,12 +264,16 @@ TEST_P(EachViewer, AStormOfStartsKeepsOneLoopThatOneEscapeStops)
     Click(363, 20);
     ExpectAnimationPicture();
     Pause(Frames(3));
-    const long rssBefore = program_->MemoryKiB("VmRSS");
+    [[maybe_unused]] const long rssBefore = program_->MemoryKiB("VmRSS");
     const long stackBefore = program_->MemoryKiB("VmStk");
     Click(363, 20, 100, 20);
     ExpectMoving();
-    const long rssAfter = program_->MemoryKiB("VmRSS");
+    [[maybe_unused]] const long rssAfter = program_->MemoryKiB("VmRSS");
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory is held back to catch late uses, so
+    // resident memory says nothing there; its leak check at exit does instead.
     EXPECT_LE(rssAfter - rssBefore, 2048) << "resident memory grew from " << rssBefore << " KiB to " << rssAfter;
+#endif
     EXPECT_EQ(program_->MemoryKiB("VmStk"), stackBefore) << "the stack did not grow";
     Key("Escape");
     ExpectFrozen();

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <set>
 #include <stdexcept>
 
@@ -85,6 +87,44 @@ TEST(Random, RandomizeNeverRepeatsAndAReplayGuardReplaysUntilItEnds)
     EXPECT_EQ(replay(), first);
     EXPECT_NE(first[0], first[1]) << "each Randomize still starts a new sequence";
     EXPECT_NE(draws(), first) << "the clock seeds again once the guard is gone";
+}
+
+// Returns the handler now set for a signal.
+void (*HandlerOf(int signal))(int)
+{
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+TEST(Signals, FollowWhatTheProgramInheritedAndEndItCleanly)
+{
+    signal(SIGHUP, SIG_IGN);  // as nohup starts a program
+    int argc = 1;
+    char name[] = "signal_test";
+    char* argv[] = {name, nullptr};
+    Application.Initialize(argc, argv);
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN) << "an inherited ignored hangup stays ignored";
+    EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN) << "a write to a lost display fails instead of killing";
+    EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+
+    // Enough signals to fill the handler's pipe, so that its writes fail.
+    for (int i = 0; i < 70000; ++i) raise(SIGTERM);
+    errno = EINTR;
+    raise(SIGTERM);
+    EXPECT_EQ(errno, EINTR) << "the handler leaves errno as it was, though its write failed";
+    EXPECT_FALSE(Application.Terminated()) << "nothing happens inside the handler itself";
+    for (int pass = 0; pass < 200 && !Application.Terminated(); ++pass) {
+        Application.ProcessMessages();
+        QTest::qSleep(10);
+    }
+    EXPECT_TRUE(Application.Terminated()) << "the next message processing ends the program";
+
+    FinalizeApplication();
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL) << "the program's own dispositions come back";
+    EXPECT_EQ(HandlerOf(SIGPIPE), SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
 }
 
 // A form with a button and a check box, as a viewer's design builds it.

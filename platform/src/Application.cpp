@@ -21,6 +21,15 @@ std::string ProgramName(int argc, char** argv)
     return path.substr(path.find_last_of('/') + 1);
 }
 
+// Keeps what the application object leaves standing, when the process ends
+// from inside the message loop, reachable to the very end, so that a leak
+// check at exit does not count it.
+void Abandon(void* object)
+{
+    static auto* kept = new std::vector<void*>;
+    kept->push_back(object);
+}
+
 } // namespace
 
 struct TApplication::Toolkit {
@@ -36,8 +45,8 @@ TApplication::~TApplication()
     // loop, as the toolkit does when the display goes away. Tearing windows
     // down then would touch a dead connection, so the process just ends.
     if (toolkit_) {
-        for (auto& form : forms_) static_cast<void>(form.release());
-        static_cast<void>(toolkit_.release());
+        for (auto& form : forms_) Abandon(form.release());
+        Abandon(toolkit_.release());
     }
 }
 
