@@ -250,6 +250,9 @@ TEST(MoveBlobs, MovesEveryBlobOnItsOwnAxes)
 
 TEST(SeedBlobs, DrawsEveryBlobInRangeMovingRightAndDown)
 {
+    constexpr std::uint64_t Seed = 19;
+    const TReplayRandomize replay(Seed);
+    SCOPED_TRACE("seed " + std::to_string(Seed));
     std::set<int> xs, radii, speeds;
     for (int run = 0; run < 2000; ++run) {
         SeedBlobs();

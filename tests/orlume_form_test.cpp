@@ -107,6 +107,47 @@ TEST_F(OrlumeForm, StartWhileRunningReseedsTheRunningLoopWithoutNesting)
     EXPECT_EQ(LiveBitmaps(), 0);
 }
 
+TEST_F(OrlumeForm, OtherKeysWhileRunningChangeNothingAndEscapeStillStops)
+{
+    std::array<TBlob, BlobCount> previous{}, beforeKeys{};
+    int steps = 0;
+    Animate([&](int pass) {
+        if (pass > 0 && BlobSet != previous) ++steps;
+        previous = BlobSet;
+        if (pass == 2) {
+            beforeKeys = BlobSet;
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_A, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1, Qt::Key_Left})
+                PressKey(Window(), key);
+            EXPECT_FALSE(StopRequested);
+            EXPECT_EQ(BlobSet, beforeKeys) << "no reseeding either";
+        }
+        if (steps == 6) PressEscape();
+    });
+    EXPECT_EQ(steps, 6) << "the animation went on after the keys";
+    EXPECT_TRUE(StopRequested) << "and Escape stopped it";
+}
+
+TEST_F(OrlumeForm, EscapeThenStartInOneMessagePassGoesOnWithAFreshSet)
+{
+    std::array<TBlob, BlobCount> beforePress{}, previous{};
+    int stepsAfter = 0;
+    Animate([&](int pass) {
+        if (pass == 3) {
+            beforePress = BlobSet;
+            PressEscape();
+            ClickStart();
+            EXPECT_NE(BlobSet, beforePress) << "START seeded a fresh set";
+            previous = BlobSet;
+        }
+        if (pass > 3) {
+            if (BlobSet != previous) ++stepsAfter;
+            previous = BlobSet;
+            if (stepsAfter == 3) PressEscape();
+        }
+    });
+    EXPECT_EQ(stepsAfter, 3) << "the animation went on with the fresh set";
+}
+
 TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)
 {
     std::array<TBlob, BlobCount> lastDrawn{};

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <array>
+#include <limits>
+#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <set>
@@ -32,6 +34,27 @@ TEST(Bitmap, PixelsReadBackWhatWasWrittenAndIgnoreWritesOutside)
     EXPECT_EQ(bitmap.ScanLine(0)[1], PixelOf(clBlack)) << "a new bitmap is black";
     EXPECT_EQ(bitmap.ScanLine(1)[0], PixelOf(clBlack));
 }
+
+// Every way out of a 3 x 2 bitmap, in each axis and both: reads black, writes ignored.
+class PixelsOutside : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PixelsOutside, ReadBlackAndIgnoreWrites)
+{
+    const auto [x, y] = GetParam();
+    TBitmap bitmap(3, 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) bitmap.Canvas.Pixels[column][row] = 0x102030;
+    bitmap.Canvas.Pixels[x][y] = 0xABCDEF;
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[x][y]), clBlack);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(bitmap.ScanLine(row)[column], PixelOf(0x102030)) << "the write reached " << column << "," << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdge, PixelsOutside,
+                         ::testing::Values(std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, -1}, std::pair{0, 2},
+                                           std::pair{2, 2}, std::pair{3, 1}, std::pair{-1, -1}, std::pair{3, 2},
+                                           std::pair{std::numeric_limits<int>::min(), 0}, std::pair{0, std::numeric_limits<int>::max()}));
 
 TEST(Bitmap, CountsLiveInstances)
 {

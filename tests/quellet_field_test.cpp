@@ -79,71 +79,96 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{255, TDrawMode::Solid, clWhite}, SumCase{0, TDrawMode::Solid, clBlack},
                       SumCase{80, TDrawMode::Solid, clBlack}));
 
-TEST_F(FastField, SumsWrapInEightBitsAndPixelsFollowTheirSums)
-{
-    BlobSet.fill({30, 20, 1, 1});
-    EXPECT_EQ(FieldSum(30, 20), 0) << "8 x 64 = 512 wraps to 0";
-    EXPECT_EQ(PixelColourAt(30, 20, TDrawMode::Solid), clBlack);
-    EXPECT_EQ(PixelColourAt(30, 20, TDrawMode::Outline), clBlack);
-    EXPECT_EQ(FieldSum(30 + 8, 20), static_cast<std::uint8_t>(8 * 32));
-    EXPECT_EQ(FieldSum(79, 59), static_cast<std::uint8_t>(8 * FalloffTable[49][39]));
+// Eight blobs placed so that pixel (0, 0) gets a known sum, from the table's
+// sample weights: [0][0] = 64, [5][0] = 51, [6][0] = 43, [8][0] = 32,
+// [16][0] = 16, [32][0] = 8, [40][30] = 5, [64][0] = 4, [79][0] = [79][59] = 3.
+struct PlacedSumCase {
+    const char* name;
+    std::array<TFastBlob, BlobCount> blobs;
+    int sum;
+    TColor solid, outline;
+};
 
-    // A spread-out set, on whose pixels every threshold sum occurs.
-    BlobSet = {{{10, 10, 1, 1}, {25, 40, 1, 1}, {40, 15, 1, 1}, {60, 50, 1, 1},
-                {70, 8, 1, 1}, {5, 55, 1, 1}, {50, 30, 1, 1}, {75, 35, 1, 1}}};
-    std::set<int> seen;
-    for (int y = 0; y < FieldHeight; ++y)
-        for (int x = 0; x < FieldWidth; ++x) {
-            const std::uint8_t sum = FieldSum(x, y);
-            seen.insert(sum);
-            ASSERT_EQ(PixelColourAt(x, y, TDrawMode::Solid), ColourOfSum(sum, TDrawMode::Solid));
-            ASSERT_EQ(PixelColourAt(x, y, TDrawMode::Outline), ColourOfSum(sum, TDrawMode::Outline));
-        }
-    for (const int sum : {79, 80, 96, 97}) EXPECT_TRUE(seen.count(sum)) << sum;
+void PrintTo(const PlacedSumCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr TFastBlob At(int x, int y) { return {x, y, 1, 1}; }
+
+class PlacedSums : public FastField, public ::testing::WithParamInterface<PlacedSumCase> {};
+
+TEST_P(PlacedSums, GiveTheirSumAndItsColourInBothModes)
+{
+    const PlacedSumCase c = GetParam();
+    BlobSet = c.blobs;
+    EXPECT_EQ(FieldSum(0, 0), c.sum);
+    EXPECT_EQ(PixelColourAt(0, 0, TDrawMode::Solid), c.solid);
+    EXPECT_EQ(PixelColourAt(0, 0, TDrawMode::Outline), c.outline);
+    TBitmap frame(FieldWidth, FieldHeight);
+    RenderFrame(frame, TDrawMode::Solid);
+    EXPECT_EQ(static_cast<TColor>(frame.Canvas.Pixels[0][0]), c.solid);
+    RenderFrame(frame, TDrawMode::Outline);
+    EXPECT_EQ(static_cast<TColor>(frame.Canvas.Pixels[0][0]), c.outline);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheThresholds, PlacedSums,
+    ::testing::Values(
+        PlacedSumCase{"JustBelowTheOutline",
+                      {At(6, 0), At(16, 0), At(64, 0), At(64, 0), At(79, 0), At(79, 0), At(79, 59), At(79, 59)}, 79, clBlack, clBlack},
+        PlacedSumCase{"TheOutlinesLowerEdge",
+                      {At(6, 0), At(16, 0), At(64, 0), At(64, 0), At(64, 0), At(79, 0), At(79, 0), At(79, 59)}, 80, clBlack, clWhite},
+        PlacedSumCase{"TheOutlinesUpperEdge",
+                      {At(5, 0), At(16, 0), At(32, 0), At(40, 30), At(64, 0), At(64, 0), At(64, 0), At(64, 0)}, 96, clBlack, clWhite},
+        PlacedSumCase{"JustInsideAShape",
+                      {At(0, 0), At(32, 0), At(40, 30), At(64, 0), At(64, 0), At(64, 0), At(64, 0), At(64, 0)}, 97, clWhite, clBlack},
+        PlacedSumCase{"TheHighestSum",
+                      {At(0, 0), At(0, 0), At(0, 0), At(8, 0), At(16, 0), At(32, 0), At(64, 0), At(79, 0)}, 255, clWhite, clBlack},
+        PlacedSumCase{"AllEightOnThePixelWrapToZero",
+                      {At(0, 0), At(0, 0), At(0, 0), At(0, 0), At(0, 0), At(0, 0), At(0, 0), At(0, 0)}, 0, clBlack, clBlack},
+        PlacedSumCase{"EightAtDistanceEightWrapToZero",
+                      {At(8, 0), At(8, 0), At(8, 0), At(8, 0), At(8, 0), At(8, 0), At(8, 0), At(8, 0)}, 0, clBlack, clBlack}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct MoveCase {
     const char* name;
-    int x, vx, steps;
-    int expectedX, expectedVX;
+    bool vertical;
+    int position, velocity, steps;
+    int expectedPosition, expectedVelocity;
 };
 
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class Motion : public ::testing::TestWithParam<MoveCase> {};
 
-TEST_P(Motion, BouncesHorizontally)
+TEST_P(Motion, BouncesAtTheMargins)
 {
     const MoveCase c = GetParam();
-    BlobSet.fill({c.x, 30, c.vx, 1});
+    const TFastBlob start = c.vertical ? TFastBlob{40, c.position, 1, c.velocity} : TFastBlob{c.position, 30, c.velocity, 1};
+    BlobSet.fill(start);
     for (int i = 0; i < c.steps; ++i) MoveBlobs();
-    EXPECT_EQ(BlobSet[0].X, c.expectedX);
-    EXPECT_EQ(BlobSet[0].VX, c.expectedVX);
+    for (const TFastBlob& blob : BlobSet) {
+        EXPECT_EQ(c.vertical ? blob.Y : blob.X, c.expectedPosition);
+        EXPECT_EQ(c.vertical ? blob.VY : blob.VX, c.expectedVelocity);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, Motion,
-                         ::testing::Values(MoveCase{"PastTheRightMargin", 77, 2, 1, 74, -2},
-                                           MoveCase{"OnTheLeftMargin", 4, -3, 1, 1, -3},
-                                           MoveCase{"PastTheLeftMarginNextStep", 4, -3, 2, 7, 3},
-                                           MoveCase{"SeededAtZeroFirstStep", 0, 2, 1, 2, -2},
-                                           MoveCase{"SeededAtZeroSecondStep", 0, 2, 2, 6, 2},
-                                           MoveCase{"OnTheRightMargin", 76, 3, 1, 79, 3}),
+                         ::testing::Values(MoveCase{"PastTheRightMargin", false, 77, 2, 1, 74, -2},
+                                           MoveCase{"OnTheLeftMargin", false, 4, -3, 1, 1, -3},
+                                           MoveCase{"PastTheLeftMarginNextStep", false, 4, -3, 2, 7, 3},
+                                           MoveCase{"SeededAtZeroFirstStep", false, 0, 2, 1, 2, -2},
+                                           MoveCase{"SeededAtZeroSecondStep", false, 0, 2, 2, 6, 2},
+                                           MoveCase{"OnTheRightMargin", false, 76, 3, 1, 79, 3},
+                                           MoveCase{"PastTheBottomMargin", true, 58, 3, 1, 53, -3},
+                                           MoveCase{"OnTheBottomMargin", true, 56, 3, 1, 59, 3},
+                                           MoveCase{"SeededAtTheTopFirstStep", true, 0, 1, 1, 3, -1},
+                                           MoveCase{"SeededAtTheTopSecondStep", true, 0, 1, 2, 5, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MotionVertical, BouncesAtTheBottomAndTop)
-{
-    BlobSet.fill({40, 58, 1, 3});
-    MoveBlobs();
-    EXPECT_EQ(BlobSet[7].Y, 53);
-    EXPECT_EQ(BlobSet[7].VY, -3);
-    BlobSet.fill({40, 0, 1, 1});
-    MoveBlobs();
-    EXPECT_EQ(BlobSet[3].Y, 3);
-    EXPECT_EQ(BlobSet[3].VY, -1);
-}
 
 TEST_F(FastField, SeedingAndMotionKeepEveryCentreInsideTheTable)
 {
+    constexpr std::uint64_t Seed = 61;
+    const TReplayRandomize replay(Seed);
+    SCOPED_TRACE("seed " + std::to_string(Seed));
     std::set<int> xs, ys;
     for (int run = 0; run < 300; ++run) {
         SeedBlobs();
@@ -183,6 +208,10 @@ TEST(FastSeed, DrawsPositionThenVelocitiesPerBlob)
 
 TEST_F(FastField, RenderFrameMatchesPixelColourAtOverManySets)
 {
+    // The copy of the table that RenderFrame reads agrees with the table that PixelColourAt reads.
+    constexpr std::uint64_t Seed = 37;
+    const TReplayRandomize replay(Seed);
+    SCOPED_TRACE("seed " + std::to_string(Seed));
     TBitmap frame(FieldWidth, FieldHeight);
     for (int set = 0; set < 200; ++set) {
         SeedBlobs();

@@ -7,11 +7,26 @@
 #include <QKeyEvent>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The colour of a pixel from the blobs alone, with each weight worked out
+// here from its distance instead of read from the viewer's own table.
+TColor ExpectedColour(const std::array<TFastBlob, BlobCount>& blobs, int x, int y, TDrawMode mode)
+{
+    std::uint8_t sum = 0;
+    for (const TFastBlob& blob : blobs) {
+        const double dx = x - blob.X, dy = y - blob.Y;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        sum = static_cast<std::uint8_t>(sum + std::lround(64.0 * (d >= 4.0 ? 4.0 / d : 1.0)));
+    }
+    const bool white = mode == TDrawMode::Solid ? sum > 96 : sum >= 80 && sum <= 96;
+    return white ? clWhite : clBlack;
+}
 
 class QuelletForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {
 protected:
@@ -20,13 +35,10 @@ protected:
     // Checks that the image area shows the frame of these blobs, each pixel a 4 x 4 block.
     void ExpectShows(const std::array<TFastBlob, BlobCount>& blobs, TDrawMode mode)
     {
-        const auto kept = BlobSet;
-        BlobSet = blobs;
         const QImage screen = Screen();
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x)
-                ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, PixelColourAt(x / 4, y / 4, mode)) << x << "," << y;
-        BlobSet = kept;
+                ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, ExpectedColour(blobs, x / 4, y / 4, mode)) << x << "," << y;
     }
 };
 
@@ -145,6 +157,41 @@ TEST_F(QuelletForm, AFailureInsideTheLoopIsReportedAndStartAnimatesAgain)
         if (pass == 2) PressEscape();
     });
     EXPECT_EQ(passes, 2) << "START runs a new animation";
+}
+
+TEST_F(QuelletForm, OtherKeysWhileRunningChangeNothingButTheBoxAndEscapeStillStops)
+{
+    int passes = 0;
+    Animate([&](int pass) {
+        passes = pass;
+        if (pass == 1) {
+            // Tab to the box and Space on it, a letter, Enter.
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_A, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1})
+                PressKey(Window(), key);
+            EXPECT_FALSE(StopRequested);
+            EXPECT_TRUE(Form1->chbSolidColor.Checked) << "Space on the box toggled it";
+        }
+        if (pass == 3) PressEscape();  // from the box, which has the focus now
+    });
+    EXPECT_EQ(passes, 3) << "the animation went on after the keys";
+    EXPECT_TRUE(StopRequested);
+}
+
+TEST_F(QuelletForm, EscapeThenStartInOneMessagePassGoesOnWithAFreshSet)
+{
+    std::array<TFastBlob, BlobCount> beforePress{};
+    int passes = 0;
+    Animate([&](int pass) {
+        passes = pass;
+        if (pass == 2) {
+            beforePress = BlobSet;
+            PressEscape();
+            ClickStart();
+            EXPECT_NE(BlobSet, beforePress) << "START seeded a fresh set";
+        }
+        if (pass == 4) PressEscape();
+    });
+    EXPECT_EQ(passes, 4) << "the animation went on with the fresh set";
 }
 
 TEST_F(QuelletForm, EscapeWhileIdleIsClearedByTheNextStart)
