@@ -24,3 +24,7 @@ QT_QPA_PLATFORM=xcb "$out/orlume_loop_bench" "${args[@]}" --benchmark_out="$out/
 
 python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/orlume-loop.json" "$out/quellet.json"
 echo "Chart: docs/frame-time.svg"
+
+echo "Memory and processor use on X11 and on Wayland:"
+stop_xvfb
+bench/footprint.sh build

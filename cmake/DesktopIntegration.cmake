@@ -9,6 +9,18 @@ file(WRITE ${PROJECT_BINARY_DIR}/icon-sizes.txt "${METABALLS_ICON_SIZES}\n")
 function(metaballs_install_viewer viewer)
   install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES desktop/${viewer}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+          RENAME invalid.example.metaballs.${viewer}.metainfo.xml)
+
+  # The manual page, compressed as Debian keeps them (-n: no name or time in it).
+  set(manual ${CMAKE_CURRENT_BINARY_DIR}/${viewer}.6.gz)
+  add_custom_command(
+    OUTPUT ${manual}
+    COMMAND gzip -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/desktop/${viewer}.6 > ${manual}
+    DEPENDS desktop/${viewer}.6
+    COMMENT "Compressing the ${viewer} manual page")
+  add_custom_target(${viewer}_manual ALL DEPENDS ${manual})
+  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
   # The icon tool runs on the build machine, so a cross build cannot draw them.
   if(CMAKE_CROSSCOMPILING)

@@ -1,8 +1,26 @@
 #include "blobs.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
+
+namespace {
+
+const TProgramAbout About{
+    .Name = "orlume",
+    .Version = METABALLS_VERSION,
+    .Summary = "Animates metaballs: eight blobs of their own radii, shown as concentric grey bands.",
+    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them as fast\n"
+                   "as the machine allows; pressed again, it starts over with a fresh set. Escape stops\n"
+                   "the animation and keeps the last frame. Closing the window ends the program.\n",
+    .Options = {},
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    TCommandLine commandLine(About);
+    if (const auto status = commandLine.Read(argc, argv)) return *status;
+
     Application.Initialize(argc, argv);
     Application.MainFormOnTaskbar = true;
     Application.CreateForm(Form1);

@@ -1,8 +1,28 @@
 #include "blobs_fast.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
+
+namespace {
+
+const TProgramAbout About{
+    .Name = "quellet",
+    .Version = METABALLS_VERSION,
+    .Summary = "Animates metaballs: eight point blobs in black and white, as outlines or filled shapes.",
+    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them at up to\n"
+                   "ten frames a second, enlarged four times; pressed again, it starts over with a fresh\n"
+                   "set. \"Solid Color\" (Tab to it, Space toggles it) fills the shapes instead of\n"
+                   "outlining them. Escape stops the animation and keeps the last frame. Closing the\n"
+                   "window ends the program.\n",
+    .Options = {},
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    TCommandLine commandLine(About);
+    if (const auto status = commandLine.Read(argc, argv)) return *status;
+
     Application.Initialize(argc, argv);
     Application.MainFormOnTaskbar = true;
     Application.CreateForm(Form1);

@@ -16,6 +16,8 @@ rm -f build/metaballs_*.deb
 packages=(build/metaballs_*.deb)
 [ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: cpack made no single package: ${packages[*]}"; exit 1; }
 package="${packages[0]}"
+# Debian's own checks of the package: no error and no warning.
+lintian --fail-on error,warning "$package" || { echo "FAIL: lintian finds faults in $package"; exit 1; }
 
 installed=""
 cleanup() {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -413,5 +415,55 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(StartupCase{"DisplayUnset", {}}, StartupCase{"DisplayAbsent", {"DISPLAY=:987"}},
                                          StartupCase{"NoCompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=metaballs-none"}})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
+
+// The real programs' command line, with no display at all.
+class CommandLineOfTheProgram : public ::testing::TestWithParam<ViewerCase> {
+protected:
+    // Runs the program with the words and no display; returns what it printed on each stream and its status.
+    static std::tuple<std::string, std::string, std::string> Run(const std::string& words)
+    {
+        char folder[] = "/tmp/metaballs-cli-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return {};
+        const std::string err = std::string(folder) + "/stderr";
+        const std::string out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 " + std::string(GetParam().path) + " " +
+                                           words + " 2>" + err + "; echo \"status $?\"");
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove_all(folder);
+        const auto at = out.rfind("status ");
+        return {out.substr(0, at), said, out.substr(at)};
+    }
+};
+
+TEST_P(CommandLineOfTheProgram, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow)
+{
+    const std::string name = GetParam().name;
+    const auto [helpOut, helpErr, helpStatus] = Run("--help");
+    EXPECT_EQ(helpStatus, "status 0\n");
+    EXPECT_EQ(helpOut.rfind("Usage: " + name + " [OPTION]...\n", 0), 0u) << helpOut;
+    EXPECT_NE(helpOut.find("Escape"), std::string::npos) << "it names the keys";
+    EXPECT_NE(helpOut.find("man 6 " + name), std::string::npos) << "and the manual";
+    EXPECT_EQ(helpErr, "");
+
+    const auto [versionOut, versionErr, versionStatus] = Run("--version");
+    EXPECT_EQ(versionStatus, "status 0\n");
+    EXPECT_EQ(versionOut, name + " 1.0.0\n");
+
+    const auto [badOut, badErr, badStatus] = Run("--colour=red");
+    EXPECT_EQ(badStatus, "status 2\n");
+    EXPECT_EQ(badOut, "");
+    EXPECT_EQ(badErr.rfind(name + ": unknown option '--colour=red'\n", 0), 0u) << badErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, CommandLineOfTheProgram,
+                         ::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false}, ViewerCase{"quellet", QUELLET_PATH, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Viewer, TheToolkitsOwnOptionsStillWork)
+{
+    // The window opens on the display the option names, not on the one the environment names.
+    Start(std::vector<std::string>{"env", "DISPLAY=:987", ORLUME_PATH, "-display", getenv("DISPLAY")});
+    ExpectAlive();
+}
 
 } // namespace

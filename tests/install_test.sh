@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: both
-# programs, a valid launcher for each and icons at every hicolor size.
+# programs, a valid launcher, manual page and AppStream metadata for each,
+# and icons at every hicolor size.
 # Usage: install_test.sh BUILD-DIRECTORY
 set -euo pipefail
 prefix="$(mktemp -d)"
@@ -15,6 +16,12 @@ for viewer in orlume quellet; do
   launcher="$prefix/share/applications/$viewer.desktop"
   desktop-file-validate "$launcher" || { echo "FAIL: $launcher does not validate"; fail=1; }
   grep -q "^StartupWMClass=$viewer$" "$launcher" || { echo "FAIL: StartupWMClass in $launcher"; fail=1; }
+  manual="$prefix/share/man/man6/$viewer.6.gz"
+  [ -s "$manual" ] || { echo "FAIL: $manual"; fail=1; }
+  zcat "$manual" | grep -q "^\.SH KEYS AND CONTROLS" || { echo "FAIL: $manual tells no keys"; fail=1; }
+  metainfo="$prefix/share/metainfo/invalid.example.metaballs.$viewer.metainfo.xml"
+  appstreamcli validate --no-net "$metainfo" >/dev/null || { echo "FAIL: $metainfo does not validate"; fail=1; }
+  grep -q "<launchable type=\"desktop-id\">$viewer.desktop</launchable>" "$metainfo" || { echo "FAIL: $metainfo launches no $viewer.desktop"; fail=1; }
   for size in "${sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$viewer.png"
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }

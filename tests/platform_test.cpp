@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Button.h"
 #include "platform/CheckBox.h"
+#include "platform/CommandLine.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Random.h"
@@ -12,6 +13,9 @@
 
 #include <array>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 #include <cerrno>
 #include <csignal>
@@ -110,6 +114,81 @@ TEST(Random, RandomizeNeverRepeatsAndAReplayGuardReplaysUntilItEnds)
     EXPECT_EQ(replay(), first);
     EXPECT_NE(first[0], first[1]) << "each Randomize still starts a new sequence";
     EXPECT_NE(draws(), first) << "the clock seeds again once the guard is gone";
+}
+
+// A command line and what the program does with it, before any display.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> words;
+    std::optional<int> status;
+    const char* printed;  // what stdout (status 0) or stderr (status 2) must contain
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {
+protected:
+    static TProgramAbout About()
+    {
+        return {.Name = "viewer", .Version = "9.8.7", .Summary = "Shows things.", .Description = "Keys: Escape.\n",
+                .Options = {{"delay", "MICROSECONDS", "pause between frames"}, {"root", "", "draw on the desktop"}}};
+    }
+};
+
+TEST_P(CommandLine, IsAnsweredOrRefusedOrPassedOn)
+{
+    const CommandLineCase c = GetParam();
+    std::vector<std::string> words{"viewer"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    TCommandLine commandLine(About());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::optional<int> status = commandLine.Read(static_cast<int>(words.size()), argv.data());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    if (status == 0) {
+        EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+        EXPECT_EQ(err, "");
+    } else if (status == 2) {
+        EXPECT_EQ(err.rfind(std::string("viewer: ") + c.printed, 0), 0u) << err;
+        EXPECT_EQ(out, "");
+    } else {
+        EXPECT_EQ(out + err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLine,
+    ::testing::Values(CommandLineCase{"Nothing", {}, std::nullopt, ""},
+                      CommandLineCase{"Help", {"--help"}, 0, "Usage: viewer [OPTION]...\nShows things.\n\nKeys: Escape.\n"},
+                      CommandLineCase{"HelpListsTheOwnOptions", {"--help"}, 0, "  --delay MICROSECONDS  pause between frames\n"},
+                      CommandLineCase{"HelpNamesTheManual", {"--help"}, 0, "man 6 viewer"},
+                      CommandLineCase{"Version", {"--version"}, 0, "viewer 9.8.7\n"},
+                      CommandLineCase{"HelpAfterToolkitOptions", {"-platform", "xcb", "--help"}, 0, "Usage"},
+                      CommandLineCase{"UnknownOption", {"--colour"}, 2, "unknown option '--colour'"},
+                      CommandLineCase{"UnknownAfterAGoodOne", {"--root", "-x"}, 2, "unknown option '-x'"},
+                      CommandLineCase{"StrayWord", {"file.png"}, 2, "unexpected argument 'file.png'"},
+                      CommandLineCase{"MissingValue", {"--delay"}, 2, "option '--delay' needs a value"},
+                      CommandLineCase{"ValueForASwitch", {"--root=yes"}, 2, "option '--root=yes' takes no value"},
+                      CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display=:3", "-reverse"}, std::nullopt, ""},
+                      CommandLineCase{"OwnOptions", {"--delay", "500", "--root"}, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineValues, AreWhatWasGiven)
+{
+    TCommandLine commandLine({.Name = "viewer", .Options = {{"delay", "N", ""}, {"root", "", ""}, {"window-id", "ID", ""}}});
+    char a0[] = "viewer", a1[] = "--delay=250", a2[] = "-window-id", a3[] = "0x2a";
+    char* argv[] = {a0, a1, a2, a3, nullptr};
+    ASSERT_EQ(commandLine.Read(4, argv), std::nullopt);
+    EXPECT_EQ(commandLine.ValueOf("delay"), "250");
+    EXPECT_EQ(commandLine.ValueOf("window-id"), "0x2a");
+    EXPECT_FALSE(commandLine.Has("root"));
+    EXPECT_EQ(commandLine.ValueOf("root"), std::nullopt);
 }
 
 // Returns the handler now set for a signal.

@@ -3,6 +3,7 @@
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
 #include "StartupMessages.h"
+#include "WaylandBuffers.h"
 #include "platform/Form.h"
 
 #include <QAbstractEventDispatcher>
@@ -54,6 +55,7 @@ void TApplication::Initialize(int& argc, char** argv)
 {
     if (toolkit_) return;
     toolkit_ = std::make_unique<Toolkit>();
+    UseSharedMemoryBuffersOnWayland();
     {
         const StartupMessages startup(ProgramName(argc, argv));
         toolkit_->app = std::make_unique<QApplication>(argc, argv);

@@ -1,0 +1,36 @@
+# The Debian package of both viewers, made by cpack -G DEB in the build
+# directory: stripped programs, their runtime libraries found by
+# dpkg-shlibdeps, the Wayland platform recommended beside the X11 one that
+# Qt's GUI library carries, and the copyright and changelog Debian expects.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME metaballs)
+set(CPACK_PACKAGE_VENDOR "Metaballs developers")
+set(CPACK_PACKAGE_CONTACT "Metaballs developers <metaballs@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated metaballs in two desktop viewers")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two small viewers animate metaballs: moving blobs whose fields of influence\n"
+    "add up, so that the blobs merge smoothly where they come close.\n"
+    "\n"
+    "orlume draws eight blobs of their own radii as concentric grey bands, as\n"
+    "fast as the machine allows. quellet draws eight point blobs in black and\n"
+    "white, as outlines or filled shapes, enlarged four times at up to ten\n"
+    "frames a second.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")
+
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/metaballs)
+set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog}
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+  DEPENDS packaging/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
+include(CPack)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One option of a program's own, such as --delay 10000.
+struct TOption {
+    std::string Name;      // without the dashes
+    std::string Argument;  // what its value is called in the help, or empty for a switch
+    std::string Help;      // one line
+};
+
+// What a program says of itself on its command line.
+struct TProgramAbout {
+    std::string Name{};
+    std::string Version{};
+    std::string Summary{};           // one line: what the program is
+    std::string Description{};       // what it shows and its keys, in short paragraphs
+    std::vector<TOption> Options{};  // the program's own, beside --help and --version
+};
+
+// Reads the command line before any display is opened. --help and --version
+// are answered on standard output; an unknown option or a stray word is
+// refused on standard error. The toolkit's own options (-platform, -display
+// and the like) pass through to the application object.
+class TCommandLine {
+public:
+    explicit TCommandLine(TProgramAbout about);
+
+    // Returns the status to end the program with at once (0 after --help or
+    // --version, 2 for a command line it refuses), or nothing to go on.
+    std::optional<int> Read(int argc, char** argv);
+
+    // True when the option was given.
+    bool Has(const std::string& name) const;
+    // Returns the value given to the option, or nothing when it was not given.
+    std::optional<std::string> ValueOf(const std::string& name) const;
+
+    // The help text, as --help prints it.
+    std::string Help() const;
+
+private:
+    TProgramAbout about_;
+    std::map<std::string, std::string> given_;
+};

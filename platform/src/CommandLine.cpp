@@ -1,0 +1,85 @@
+#include "platform/CommandLine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+// The toolkit's own options that take a value, and those that do not.
+constexpr const char* ToolkitOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                   "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                                   "display", "geometry", "style", "stylesheet", "qmljsdebugger"};
+constexpr const char* ToolkitSwitches[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+bool Among(const std::string& name, const auto& names)
+{
+    return std::any_of(std::begin(names), std::end(names), [&](const char* each) { return name == each; });
+}
+
+} // namespace
+
+TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
+
+std::optional<int> TCommandLine::Read(int argc, char** argv)
+{
+    const auto refuse = [this](const std::string& what) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more.\n", about_.Name.c_str(), what.c_str(), about_.Name.c_str());
+        return 2;
+    };
+    given_.clear();
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.size() < 2 || word[0] != '-') return refuse("unexpected argument '" + word + "'");
+        // Both -name and --name, with the value after '=' or in the next word.
+        std::string name = word.substr(word[1] == '-' ? 2 : 1);
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "help" || name == "version") {
+            if (value) return refuse("option '--" + name + "' takes no value");
+            std::fputs(name == "help" ? Help().c_str() : (about_.Name + " " + about_.Version + "\n").c_str(), stdout);
+            return 0;
+        }
+        const auto own = std::find_if(about_.Options.begin(), about_.Options.end(), [&](const TOption& o) { return o.Name == name; });
+        const bool toolkitValue = Among(name, ToolkitOptionsWithValue);
+        if (own == about_.Options.end() && !toolkitValue && !Among(name, ToolkitSwitches))
+            return refuse("unknown option '" + word + "'");
+        const bool takesValue = own != about_.Options.end() ? !own->Argument.empty() : toolkitValue;
+        if (!takesValue && value) return refuse("option '" + word + "' takes no value");
+        if (takesValue && !value) {
+            if (i + 1 >= argc) return refuse("option '" + word + "' needs a value");
+            value = argv[++i];
+        }
+        if (own != about_.Options.end()) given_[name] = value.value_or("");
+    }
+    return std::nullopt;
+}
+
+bool TCommandLine::Has(const std::string& name) const { return given_.count(name) != 0; }
+
+std::optional<std::string> TCommandLine::ValueOf(const std::string& name) const
+{
+    const auto found = given_.find(name);
+    if (found == given_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string TCommandLine::Help() const
+{
+    std::string text = "Usage: " + about_.Name + " [OPTION]...\n" + about_.Summary + "\n\n" + about_.Description + "\nOptions:\n";
+    const auto line = [&](const std::string& left, const std::string& help) {
+        std::string padded = "  " + left;
+        padded.resize(std::max<std::size_t>(padded.size() + 2, 24), ' ');
+        text += padded + help + "\n";
+    };
+    for (const TOption& option : about_.Options)
+        line("--" + option.Name + (option.Argument.empty() ? "" : " " + option.Argument), option.Help);
+    line("--help", "show this help and end");
+    line("--version", "show the version and end");
+    text += "The toolkit's own options, such as -platform NAME or -display DISPLAY, also apply.\n\n";
+    text += "The manual page tells more: man 6 " + about_.Name + "\n";
+    return text;
+}
