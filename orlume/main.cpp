@@ -1,6 +1,7 @@
 #include "blobs.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "saver.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ const TProgramAbout About{
     .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them as fast\n"
                    "as the machine allows; pressed again, it starts over with a fresh set. Escape stops\n"
                    "the animation and keeps the last frame. Closing the window ends the program.\n",
-    .Options = {},
+    .Options = SaverOptions(),
 };
 
 } // namespace
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 {
     TCommandLine commandLine(About);
     if (const auto status = commandLine.Read(argc, argv)) return *status;
+    if (const auto status = RunAsSaver(commandLine)) return *status;
 
     Application.Initialize(argc, argv);
     Application.MainFormOnTaskbar = true;

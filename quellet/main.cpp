@@ -1,6 +1,7 @@
 #include "blobs_fast.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "saver.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const TProgramAbout About{
                    "set. \"Solid Color\" (Tab to it, Space toggles it) fills the shapes instead of\n"
                    "outlining them. Escape stops the animation and keeps the last frame. Closing the\n"
                    "window ends the program.\n",
-    .Options = {},
+    .Options = SaverOptions(),
 };
 
 } // namespace
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
 {
     TCommandLine commandLine(About);
     if (const auto status = commandLine.Read(argc, argv)) return *status;
+    if (const auto status = RunAsSaver(commandLine)) return *status;
 
     Application.Initialize(argc, argv);
     Application.MainFormOnTaskbar = true;

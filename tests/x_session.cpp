@@ -165,4 +165,29 @@ Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int
     return shot;
 }
 
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
+void DestroyWindow(_XDisplay* display, unsigned long window)
+{
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
 void Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

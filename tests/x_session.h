@@ -73,5 +73,11 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout 
 // Reads a rectangle of a window's contents; an empty shot when the window cannot be read.
 Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
 
+// Creates and shows a plain white window of this size at the top left, as a
+// screensaver framework makes one, which no window manager frames; returns its id.
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);
+void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height);
+void DestroyWindow(_XDisplay* display, unsigned long window);
+
 // Sleeps for a while on the test's side.
 void Pause(std::chrono::milliseconds duration);

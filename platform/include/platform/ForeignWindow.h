@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Shows frames in an X11 window that another program owns, as screensaver
+// frameworks hand one to the programs they run: each frame at the largest
+// whole-number scale that fits the window, centred (offsets rounded down),
+// in sharp blocks on black, following the window when its size changes. It
+// creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
+// as ignored) end it, as does the window going away.
+class TForeignWindow {
+public:
+    // Takes the window with this id on the display DISPLAY names; throws
+    // std::runtime_error, with a message for the user, when the display or
+    // the window cannot be had, or the window has no true-colour visual.
+    explicit TForeignWindow(unsigned long windowId);
+    // Takes the window XSCREENSAVER_WINDOW names or, without it, the root window.
+    static std::unique_ptr<TForeignWindow> Root();
+    ~TForeignWindow();
+    TForeignWindow(const TForeignWindow&) = delete;
+    TForeignWindow& operator=(const TForeignWindow&) = delete;
+
+    // Draws the frame, enlarged and centred.
+    void Present(const TBitmap& frame);
+    // Handles the window's events for the given time, then returns true; or
+    // returns false, at once, when the program should end.
+    bool Wait(std::chrono::microseconds duration);
+    // The status to end with once Wait has said to: 0 for a signal or the
+    // window going away.
+    int ExitStatus() const { return 0; }
+
+    // Returns the window id a command line or XSCREENSAVER_WINDOW gives: decimal, or hexadecimal after 0x.
+    static std::optional<unsigned long> ParseWindowId(const std::string& text);
+
+    // The largest whole-number scale at which a frame fits a window, at least 1.
+    static int ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> x_;
+};

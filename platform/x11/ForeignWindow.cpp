@@ -1,0 +1,202 @@
+#include "platform/ForeignWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t endRequested = 0;
+void RequestEnd(int) { endRequested = 1; }
+
+// The signals with which a framework or session ends the program; one kept
+// ignored when the program inherited it so (as nohup leaves SIGHUP).
+void WatchEndingSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = RequestEnd;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a signal wakes the wait for the window's events at once.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        sigaction(signal, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
+    }
+    // A write to a display that went away fails instead of killing.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string DisplayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr ? name : "";
+}
+
+std::string Hex(unsigned long id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// A failed request, such as one on a window that has just gone, ends no
+// program here; the events say what happened.
+int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
+
+// The connection itself broke: the display went away.
+int ConnectionBroke(Display*)
+{
+    std::fprintf(stderr, "The X11 connection to display '%s' broke.\n", DisplayName().c_str());
+    _exit(1);
+}
+
+} // namespace
+
+struct TForeignWindow::Connection {
+    Display* display = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    int width = 0;
+    int height = 0;
+    bool cleared = false;
+    bool gone = false;
+    std::vector<TPixel> scaled;
+
+    ~Connection()
+    {
+        if (display == nullptr) return;
+        if (gc != nullptr) XFreeGC(display, gc);
+        XCloseDisplay(display);
+    }
+};
+
+TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Connection>())
+{
+    XSetIOErrorHandler(ConnectionBroke);
+    x_->display = XOpenDisplay(nullptr);
+    if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + DisplayName() + "'");
+    if (windowId == 0) windowId = DefaultRootWindow(x_->display);
+    x_->window = windowId;
+
+    XErrorHandler before = XSetErrorHandler(IgnoreRequestError);
+    XWindowAttributes attributes{};
+    const Status found = XGetWindowAttributes(x_->display, x_->window, &attributes);
+    XSync(x_->display, False);
+    XSetErrorHandler(before);
+    if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + DisplayName() + "'");
+    if (attributes.depth < 24 || attributes.visual->c_class != TrueColor)
+        throw std::runtime_error("window " + Hex(windowId) + " has no true-colour visual to draw in");
+    x_->width = attributes.width;
+    x_->height = attributes.height;
+    XSetErrorHandler(IgnoreRequestError);
+    // Several programs may watch a window's size and exposure; this takes nothing from its owner.
+    XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
+    XGCValues values{};
+    values.foreground = BlackPixel(x_->display, DefaultScreen(x_->display));
+    values.graphics_exposures = False;
+    x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
+    WatchEndingSignals();
+}
+
+std::unique_ptr<TForeignWindow> TForeignWindow::Root()
+{
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    if (named == nullptr || *named == '\0') return std::make_unique<TForeignWindow>(0);
+    const std::optional<unsigned long> id = ParseWindowId(named);
+    if (!id) throw std::runtime_error(std::string("XSCREENSAVER_WINDOW names no window: '") + named + "'");
+    return std::make_unique<TForeignWindow>(*id);
+}
+
+TForeignWindow::~TForeignWindow() = default;
+
+std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    unsigned long id = 0;
+    const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
+    if (error != std::errc() || end != last || first == last || id == 0) return std::nullopt;
+    return id;
+}
+
+int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0) return 1;
+    return std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
+}
+
+void TForeignWindow::Present(const TBitmap& frame)
+{
+    if (x_->gone || frame.Width() == 0 || frame.Height() == 0) return;
+    const int scale = ScaleToFit(frame.Width(), frame.Height(), x_->width, x_->height);
+    const int width = frame.Width() * scale;
+    const int height = frame.Height() * scale;
+    const int left = (x_->width - width) / 2;
+    const int top = (x_->height - height) / 2;
+    if (!x_->cleared) {
+        XFillRectangle(x_->display, x_->window, x_->gc, 0, 0, static_cast<unsigned>(x_->width), static_cast<unsigned>(x_->height));
+        x_->cleared = true;
+    }
+    // Each frame pixel becomes a block of scale x scale.
+    x_->scaled.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < frame.Height(); ++y) {
+        TPixel* row = x_->scaled.data() + static_cast<std::size_t>(y) * scale * width;
+        const TPixel* from = frame.ScanLine(y);
+        for (int x = 0; x < frame.Width(); ++x) std::fill_n(row + x * scale, scale, from[x]);
+        for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);
+    }
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(x_->scaled.data());
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = width * static_cast<int>(sizeof(TPixel));
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0x00FF00;
+    image.blue_mask = 0x0000FF;
+    XInitImage(&image);
+    XPutImage(x_->display, x_->window, x_->gc, &image, 0, 0, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(x_->display);
+}
+
+bool TForeignWindow::Wait(std::chrono::microseconds duration)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + duration;
+    for (;;) {
+        while (!x_->gone && XPending(x_->display) > 0) {
+            XEvent event;
+            XNextEvent(x_->display, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window) x_->gone = true;
+            if (event.type == ConfigureNotify && event.xconfigure.window == x_->window &&
+                (event.xconfigure.width != x_->width || event.xconfigure.height != x_->height)) {
+                x_->width = event.xconfigure.width;
+                x_->height = event.xconfigure.height;
+                x_->cleared = false;
+            }
+            if (event.type == Expose) x_->cleared = false;
+        }
+        if (x_->gone || endRequested) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now() + std::chrono::microseconds(999));
+        if (Clock::now() >= deadline) return true;
+        pollfd connection{ConnectionNumber(x_->display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
+}

@@ -1,0 +1,168 @@
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <tuple>
+#include <set>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int WindowWidth = 640;
+constexpr int WindowHeight = 480;
+
+// How the test names the window to the viewer.
+enum class TNaming { WindowIdDecimal, WindowIdHex, RootWithScreensaverWindow };
+
+struct SaverCase {
+    const char* name;
+    const char* path;
+    bool fast;
+    TNaming naming;
+};
+
+void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
+
+// A plain X window, as a screensaver framework makes one, and a viewer drawing into it.
+class Saver : public ::testing::TestWithParam<SaverCase> {
+protected:
+    void SetUp() override
+    {
+        window_ = CreatePlainWindow(x_.Connection(), WindowWidth, WindowHeight);
+    }
+
+    void StartViewer(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> command{"env"};
+        const SaverCase& c = GetParam();
+        char id[32];
+        std::snprintf(id, sizeof id, c.naming == TNaming::WindowIdHex ? "0x%lx" : "%lu", window_);
+        if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+        command.push_back(c.path);
+        if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back("--root");
+        else command.insert(command.end(), {"--window-id", id});
+        command.insert(command.end(), extra.begin(), extra.end());
+        program_.emplace(command, -1, x_.RuntimeDir() + "/saver.stderr");
+    }
+
+    Shot Picture(int width = WindowWidth, int height = WindowHeight) const
+    {
+        return Grab(x_.Connection(), window_, 0, 0, width, height);
+    }
+
+    // Says what is wrong with the picture: the frame at the given scale and
+    // place in uniform blocks, grey bands or black and white, black around it.
+    std::string WhatIsWrong(const Shot& shot, int scale, int left, int top) const
+    {
+        if (shot.pixels.empty()) return "the window cannot be read";
+        const bool fast = GetParam().fast;
+        const int width = (fast ? 80 : 200) * scale;
+        const int height = (fast ? 60 : 200) * scale;
+        std::set<std::uint32_t> levels;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const std::uint32_t p = shot.At(x, y);
+                const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
+                const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+                if (!inside) {
+                    if (p != 0) return "not black around the frame" + where;
+                    continue;
+                }
+                const int blockX = left + (x - left) / scale * scale;
+                const int blockY = top + (y - top) / scale * scale;
+                if (p != shot.At(blockX, blockY)) return "not a uniform block" + where;
+                if (fast && p != 0 && p != 0xFFFFFF) return "not black or white" + where;
+                if (!fast && (p != (p & 0xFF) * 0x010101u || (p & 0xFF) > 159)) return "not a grey of the bands" + where;
+                levels.insert(p);
+            }
+        if (!fast && levels.size() < 40) return "only " + std::to_string(levels.size()) + " greys, not bands";
+        if (fast && levels.size() < 2) return "not both black and white";
+        return {};
+    }
+
+    // Waits until the picture is right, and returns it.
+    Shot ExpectPicture(int scale, int left, int top, int width = WindowWidth, int height = WindowHeight)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        Shot shot = Picture(width, height);
+        while (!WhatIsWrong(shot, scale, left, top).empty() && std::chrono::steady_clock::now() < deadline && program_->Running()) {
+            Pause(20ms);
+            shot = Picture(width, height);
+        }
+        EXPECT_EQ(WhatIsWrong(shot, scale, left, top), "") << Said();
+        EXPECT_TRUE(program_->Running()) << Said();
+        return shot;
+    }
+
+    void ExpectChanging(const Shot& from)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (Picture() == from && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        EXPECT_NE(Picture(), from) << "the blobs move";
+    }
+
+    std::string Said() const { return RunCommand("cat " + x_.RuntimeDir() + "/saver.stderr 2>/dev/null"); }
+
+    // The scale and offset the frame must take in a window of this size.
+    std::tuple<int, int, int> Placement(int width, int height) const
+    {
+        const int frameWidth = GetParam().fast ? 80 : 200;
+        const int frameHeight = GetParam().fast ? 60 : 200;
+        const int scale = std::max(1, std::min(width / frameWidth, height / frameHeight));
+        return {scale, (width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2};
+    }
+
+    XSession x_;
+    unsigned long window_ = 0;
+    std::optional<ChildProcess> program_;
+};
+
+TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
+{
+    StartViewer();
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    // The sizes the framework's 640 x 480 window gives: 2 at 120, 40 and 8 at 0, 0.
+    EXPECT_EQ(scale, GetParam().fast ? 8 : 2);
+    EXPECT_EQ(left, GetParam().fast ? 0 : 120);
+    EXPECT_EQ(top, GetParam().fast ? 0 : 40);
+    const Shot first = ExpectPicture(scale, left, top);
+    ExpectChanging(first);
+    EXPECT_EQ(RunCommand("xdotool search --pid " + std::to_string(program_->Pid()) + " 2>/dev/null"), "")
+        << "no window of its own";
+    kill(program_->Pid(), SIGTERM);
+    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+}
+
+TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
+{
+    StartViewer();
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    ExpectPicture(scale, left, top);
+    ResizeWindow(x_.Connection(), window_, 420, 300);
+    const auto [smaller, smallerLeft, smallerTop] = Placement(420, 300);
+    ExpectPicture(smaller, smallerLeft, smallerTop, 420, 300);
+}
+
+TEST_P(Saver, EndsWhenTheWindowGoesAway)
+{
+    StartViewer();
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    ExpectPicture(scale, left, top);
+    DestroyWindow(x_.Connection(), window_);
+    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachViewerEachNaming, Saver,
+    ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
+                      SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
+                      SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
+                      SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
