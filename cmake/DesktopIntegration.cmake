@@ -11,6 +11,9 @@ function(metaballs_install_viewer viewer)
   install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES desktop/${viewer}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           RENAME invalid.example.metaballs.${viewer}.metainfo.xml)
+  # The screensaver framework's settings dialog reads what the options are from here.
+  install(FILES desktop/${viewer}.xscreensaver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+          RENAME ${viewer}.xml)
 
   # The manual page, compressed as Debian keeps them (-n: no name or time in it).
   set(manual ${CMAKE_CURRENT_BINARY_DIR}/${viewer}.6.gz)

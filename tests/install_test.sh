@@ -22,6 +22,10 @@ for viewer in orlume quellet; do
   metainfo="$prefix/share/metainfo/invalid.example.metaballs.$viewer.metainfo.xml"
   appstreamcli validate --no-net "$metainfo" >/dev/null || { echo "FAIL: $metainfo does not validate"; fail=1; }
   grep -q "<launchable type=\"desktop-id\">$viewer.desktop</launchable>" "$metainfo" || { echo "FAIL: $metainfo launches no $viewer.desktop"; fail=1; }
+  config="$prefix/share/xscreensaver/config/$viewer.xml"
+  xmllint --noout "$config" || { echo "FAIL: $config is not well-formed"; fail=1; }
+  grep -q "<screensaver name=\"$viewer\"" "$config" && grep -q '<command arg="--root"/>' "$config" ||
+    { echo "FAIL: $config does not start $viewer on the root"; fail=1; }
   for size in "${sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$viewer.png"
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }

@@ -138,6 +138,16 @@ TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
     EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
 }
 
+TEST_P(Saver, EndsOnTermAtOnceEvenDuringALongPause)
+{
+    if (GetParam().fast) GTEST_SKIP() << "the fast viewer keeps its 100 ms pause";
+    StartViewer({"--delay", "5000000"});
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    ExpectPicture(scale, left, top);  // the first frame, then five seconds' pause
+    kill(program_->Pid(), SIGTERM);
+    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+}
+
 TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
 {
     StartViewer();
@@ -155,6 +165,18 @@ TEST_P(Saver, EndsWhenTheWindowGoesAway)
     ExpectPicture(scale, left, top);
     DestroyWindow(x_.Connection(), window_);
     EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+}
+
+TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
+{
+    StartViewer();
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    ExpectPicture(scale, left, top);
+    x_.KillServer();
+    const std::optional<int> status = program_->WaitExit(3s);
+    ASSERT_TRUE(status.has_value()) << "the program hangs";
+    EXPECT_EQ(*status, 1) << Said();
+    EXPECT_NE(Said(), "") << "no explanation";
 }
 
 INSTANTIATE_TEST_SUITE_P(

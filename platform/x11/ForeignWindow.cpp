@@ -19,6 +19,10 @@ namespace {
 volatile std::sig_atomic_t endRequested = 0;
 void RequestEnd(int) { endRequested = 1; }
 
+// The signal mask to wait with: the ending signals are blocked at all other
+// times, so that one arriving just before a wait still cuts it short.
+sigset_t waitingMask;
+
 // The signals with which a framework or session ends the program; one kept
 // ignored when the program inherited it so (as nohup leaves SIGHUP).
 void WatchEndingSignals()
@@ -26,12 +30,16 @@ void WatchEndingSignals()
     struct sigaction action {};
     action.sa_handler = RequestEnd;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal wakes the wait for the window's events at once.
+    sigset_t ending;
+    sigemptyset(&ending);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction before {};
         sigaction(signal, nullptr, &before);
-        if (before.sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
+        if (before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+        sigaddset(&ending, signal);
     }
+    sigprocmask(SIG_BLOCK, &ending, &waitingMask);
     // A write to a display that went away fails instead of killing.
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -194,9 +202,10 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
             if (event.type == Expose) x_->cleared = false;
         }
         if (x_->gone || endRequested) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now() + std::chrono::microseconds(999));
-        if (Clock::now() >= deadline) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return true;
+        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
         pollfd connection{ConnectionNumber(x_->display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(left.count()));
+        ppoll(&connection, 1, &timeout, &waitingMask);
     }
 }
