@@ -153,9 +153,9 @@ TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
     StartViewer();
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);
-    ResizeWindow(x_.Connection(), window_, 420, 300);
-    const auto [smaller, smallerLeft, smallerTop] = Placement(420, 300);
-    ExpectPicture(smaller, smallerLeft, smallerTop, 420, 300);
+    ResizeWindow(x_.Connection(), window_, 421, 301);  // odd margins: offsets round down
+    const auto [smaller, smallerLeft, smallerTop] = Placement(421, 301);
+    ExpectPicture(smaller, smallerLeft, smallerTop, 421, 301);
 }
 
 TEST_P(Saver, EndsWhenTheWindowGoesAway)
