@@ -3,7 +3,8 @@
 # on Wayland (a headless weston), side by side: memory once the window is up,
 # processor time over a few idle seconds, and on X11 also over a few seconds
 # of animation (headless weston takes no synthetic input, so START cannot be
-# pressed there). Usage: bench/footprint.sh [BUILD-DIRECTORY]
+# pressed there); and each as a screensaver in the X11 root window, at its
+# default pace. Usage: bench/footprint.sh [BUILD-DIRECTORY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xserver.sh
@@ -62,4 +63,12 @@ for viewer in orlume quellet; do
   idle="$(share "$pid")"
   kill -TERM "$pid"; wait "$pid" || true
   printf "%-8s %-8s %12s %12s %16s\n" "$viewer" Wayland "$memory" "$idle" "n/a"
+
+  "$program" --root 2>/dev/null &
+  pid=$!
+  sleep 1
+  memory="$(rss "$pid")"
+  busy="$(share "$pid")"
+  kill -TERM "$pid"; wait "$pid" || true
+  printf "%-8s %-8s %12s %12s %16s\n" "$viewer" "--root" "$memory" "n/a" "$busy"
 done

@@ -15,19 +15,13 @@ namespace {
 constexpr long DefaultDelayMicroseconds = 10'000;
 constexpr long LongestDelayMicroseconds = 10'000'000;
 
-int Refuse(const std::string& what)
-{
-    std::fprintf(stderr, "orlume: %s\nTry 'orlume --help' for more.\n", what.c_str());
-    return 2;
-}
-
 } // namespace
 
 std::vector<TOption> SaverOptions()
 {
-    return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
-            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
-            {"delay", "MICROSECONDS", "as a screensaver, pause between frames (10000; 0: none)"}};
+    std::vector<TOption> options = TForeignWindow::CommandLineOptions();
+    options.push_back({"delay", "MICROSECONDS", "as a screensaver, pause between frames (10000; 0: none)"});
+    return options;
 }
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
@@ -35,23 +29,22 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     const std::optional<std::string> id = commandLine.ValueOf("window-id");
     const std::optional<std::string> delayText = commandLine.ValueOf("delay");
     if (!id && !commandLine.Has("root")) {
-        if (delayText) return Refuse("option '--delay' needs --root or --window-id");
+        if (delayText) return commandLine.Refuse("option '--delay' needs --root or --window-id");
         return std::nullopt;
     }
     long delay = DefaultDelayMicroseconds;
     if (delayText) {
         const auto [end, error] = std::from_chars(delayText->data(), delayText->data() + delayText->size(), delay);
         if (error != std::errc() || end != delayText->data() + delayText->size() || delay < 0 || delay > LongestDelayMicroseconds)
-            return Refuse("the delay must be 0..10000000 microseconds, not '" + *delayText + "'");
+            return commandLine.Refuse("the delay must be 0..10000000 microseconds, not '" + *delayText + "'");
     }
-    std::optional<unsigned long> window;
-    if (id && !(window = TForeignWindow::ParseWindowId(*id))) return Refuse("'" + *id + "' is not a window id");
-
     std::unique_ptr<TForeignWindow> screen;
     try {
-        screen = window ? std::make_unique<TForeignWindow>(*window) : TForeignWindow::Root();
+        screen = TForeignWindow::Open(id);
+    } catch (const std::invalid_argument& error) {
+        return commandLine.Refuse(error.what());
     } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "orlume: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
         return 1;
     }
     SeedBlobs();

@@ -12,36 +12,29 @@ namespace {
 
 constexpr std::chrono::milliseconds FramePause{100};
 
-int Refuse(const std::string& what)
-{
-    std::fprintf(stderr, "quellet: %s\nTry 'quellet --help' for more.\n", what.c_str());
-    return 2;
-}
-
 } // namespace
 
 std::vector<TOption> SaverOptions()
 {
-    return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
-            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
-            {"solid", "", "as a screensaver, fill the shapes instead of outlining them"}};
+    std::vector<TOption> options = TForeignWindow::CommandLineOptions();
+    options.push_back({"solid", "", "as a screensaver, fill the shapes instead of outlining them"});
+    return options;
 }
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
     const std::optional<std::string> id = commandLine.ValueOf("window-id");
     if (!id && !commandLine.Has("root")) {
-        if (commandLine.Has("solid")) return Refuse("option '--solid' needs --root or --window-id");
+        if (commandLine.Has("solid")) return commandLine.Refuse("option '--solid' needs --root or --window-id");
         return std::nullopt;
     }
-    std::optional<unsigned long> window;
-    if (id && !(window = TForeignWindow::ParseWindowId(*id))) return Refuse("'" + *id + "' is not a window id");
-
     std::unique_ptr<TForeignWindow> screen;
     try {
-        screen = window ? std::make_unique<TForeignWindow>(*window) : TForeignWindow::Root();
+        screen = TForeignWindow::Open(id);
+    } catch (const std::invalid_argument& error) {
+        return commandLine.Refuse(error.what());
     } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "quellet: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
         return 1;
     }
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;

@@ -179,6 +179,23 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     EXPECT_NE(Said(), "") << "no explanation";
 }
 
+// Starting as a screensaver with what cannot work.
+TEST(SaverStart, RefusesWhatCannotWork)
+{
+    XSession x;
+    const auto run = [](const std::string& words) { return RunCommand("timeout 10 " + words + " 2>&1; echo \"status $?\""); };
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --window-id nope"),
+              "orlume: 'nope' is not a window id\nTry 'orlume --help' for more.\nstatus 2\n");
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --root --delay -1").rfind("orlume: the delay must be", 0), 0u);
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root or --window-id", 0), 0u);
+    EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root or --window-id", 0), 0u);
+    const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
+    EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
+    EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;
+    const std::string badVariable = run(std::string("env XSCREENSAVER_WINDOW=junk ") + QUELLET_PATH + " --root");
+    EXPECT_EQ(badVariable.rfind("quellet: XSCREENSAVER_WINDOW names no window: 'junk'", 0), 0u) << badVariable;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachViewerEachNaming, Saver,
     ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},

@@ -23,10 +23,7 @@ TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
-    const auto refuse = [this](const std::string& what) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more.\n", about_.Name.c_str(), what.c_str(), about_.Name.c_str());
-        return 2;
-    };
+    const auto refuse = [this](const std::string& what) { return Refuse(what); };
     given_.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
@@ -56,6 +53,12 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
         if (own != about_.Options.end()) given_[name] = value.value_or("");
     }
     return std::nullopt;
+}
+
+int TCommandLine::Refuse(const std::string& what) const
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more.\n", about_.Name.c_str(), what.c_str(), about_.Name.c_str());
+    return 2;
 }
 
 bool TCommandLine::Has(const std::string& name) const { return given_.count(name) != 0; }

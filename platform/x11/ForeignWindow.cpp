@@ -116,8 +116,13 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
     WatchEndingSignals();
 }
 
-std::unique_ptr<TForeignWindow> TForeignWindow::Root()
+std::unique_ptr<TForeignWindow> TForeignWindow::Open(const std::optional<std::string>& windowId)
 {
+    if (windowId) {
+        const std::optional<unsigned long> id = ParseWindowId(*windowId);
+        if (!id) throw std::invalid_argument("'" + *windowId + "' is not a window id");
+        return std::make_unique<TForeignWindow>(*id);
+    }
     const char* named = std::getenv("XSCREENSAVER_WINDOW");
     if (named == nullptr || *named == '\0') return std::make_unique<TForeignWindow>(0);
     const std::optional<unsigned long> id = ParseWindowId(named);
@@ -126,6 +131,12 @@ std::unique_ptr<TForeignWindow> TForeignWindow::Root()
 }
 
 TForeignWindow::~TForeignWindow() = default;
+
+std::vector<TOption> TForeignWindow::CommandLineOptions()
+{
+    return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
+            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"}};
+}
 
 std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& text)
 {

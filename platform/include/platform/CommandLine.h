@@ -41,6 +41,12 @@ public:
     // The help text, as --help prints it.
     std::string Help() const;
 
+    // Says on standard error what is wrong with the command line and how to
+    // get help; returns the status to end with, 2.
+    int Refuse(const std::string& what) const;
+    // The program's name, as its messages begin.
+    const std::string& ProgramName() const { return about_.Name; }
+
 private:
     TProgramAbout about_;
     std::map<std::string, std::string> given_;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/CommandLine.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Shows frames in an X11 window that another program owns, as screensaver
 // frameworks hand one to the programs they run: each frame at the largest
@@ -19,8 +21,12 @@ public:
     // std::runtime_error, with a message for the user, when the display or
     // the window cannot be had, or the window has no true-colour visual.
     explicit TForeignWindow(unsigned long windowId);
-    // Takes the window XSCREENSAVER_WINDOW names or, without it, the root window.
-    static std::unique_ptr<TForeignWindow> Root();
+    // Takes the window with the given id (decimal, or hexadecimal after 0x)
+    // or, without one, the window XSCREENSAVER_WINDOW names or else the root
+    // window: what --window-id and --root ask for. Throws
+    // std::invalid_argument for an id that is no window id, and
+    // std::runtime_error as the constructor does.
+    static std::unique_ptr<TForeignWindow> Open(const std::optional<std::string>& windowId);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;
     TForeignWindow& operator=(const TForeignWindow&) = delete;
@@ -33,6 +39,9 @@ public:
     // The status to end with once Wait has said to: 0 for a signal or the
     // window going away.
     int ExitStatus() const { return 0; }
+
+    // The command line options that name the window: --root and --window-id.
+    static std::vector<TOption> CommandLineOptions();
 
     // Returns the window id a command line or XSCREENSAVER_WINDOW gives: decimal, or hexadecimal after 0x.
     static std::optional<unsigned long> ParseWindowId(const std::string& text);
