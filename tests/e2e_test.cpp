@@ -17,6 +17,17 @@ namespace {
 constexpr int ClientWidth = 406;
 constexpr int ClientHeight = 244;
 
+// True when two shots show the same in the image area, the 320 x 240 at the
+// top left; the buttons beside it may change their look as the pointer moves.
+bool SameImageArea(const Shot& a, const Shot& b)
+{
+    if (a.pixels.empty() || b.pixels.empty()) return a.pixels.empty() && b.pixels.empty();
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
 // One viewer running in its own X server, with its window found.
 class Viewer : public ::testing::Test {
 protected:
@@ -49,7 +60,7 @@ protected:
     void CloseByWindowManager() const
     {
         Xdo("windowactivate --sync " + Id());
-        Key("alt+F4");
+        Xdo("key --clearmodifiers alt+F4");  // the program may be gone by the time this returns
     }
     // Reads what the window shows; a picture that is not the whole window
     // (the window is gone, or the program with it) fails the test.
@@ -70,7 +81,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < end && program_->Running()) {
             const Shot shot = Grab(x_.Connection(), window_, 0, 0, width, height);
-            if (shot.width == width && check(shot)) break;
+            if (shot.width == width && check(shot)) return shot;
             Pause(20ms);
         }
         return Window(width, height);
@@ -98,7 +109,7 @@ protected:
         Pause(settle);
         const Shot stopped = Window();
         Pause(watch);
-        EXPECT_EQ(Window(), stopped) << "the picture is frozen";
+        EXPECT_TRUE(SameImageArea(Window(), stopped)) << "the picture is frozen";
         ExpectAlive();
     }
 
@@ -187,10 +198,11 @@ protected:
         EXPECT_EQ(WhatIsWrong(shot), "") << "the animation's picture" << Said();
         return shot;
     }
-    // Waits until the picture changes from what it was.
+    // Waits until the picture in the image area changes from what it was.
     void ExpectMoving(const Shot& from)
     {
-        EXPECT_NE(WaitForPicture([&](const Shot& now) { return now != from; }, 3s), from) << "the picture moves";
+        const Shot now = WaitForPicture([&](const Shot& shot) { return !SameImageArea(shot, from); }, 3s);
+        EXPECT_FALSE(SameImageArea(now, from)) << "the picture moves";
     }
     void ExpectMoving() { ExpectMoving(Window()); }
     void ExpectFrozen() { Viewer::ExpectFrozen(Frames(3), Frames(4)); }
@@ -291,8 +303,8 @@ TEST_P(EachViewer, GoesOnWhileMinimisedAndComesBackWhole)
     ExpectAlive();
     Xdo("windowmap --sync " + Id());
     Xdo("windowactivate --sync " + Id());
-    const Shot restored = WaitForPicture([&](const Shot& now) { return now != before && WhatIsWrong(now).empty(); }, 3s);
-    EXPECT_NE(restored, before) << "the animation went on while minimised";
+    const Shot restored = WaitForPicture([&](const Shot& now) { return !SameImageArea(now, before) && WhatIsWrong(now).empty(); }, 3s);
+    EXPECT_FALSE(SameImageArea(restored, before)) << "the animation went on while minimised";
     EXPECT_EQ(WhatIsWrong(restored), "");
     Key("Escape");
     ExpectFrozen();

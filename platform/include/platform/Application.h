@@ -34,6 +34,7 @@ public:
     void ProcessMessages();
     // Ends the message loop; the main form closing calls it.
     void Terminate();
+    // True once Terminate has been called.
     bool Terminated() const { return terminated_; }
 
     // The first form created, which the program shows and whose closing ends it.
