@@ -138,9 +138,11 @@ TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
     EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
 }
 
-TEST_P(Saver, EndsOnTermAtOnceEvenDuringALongPause)
+// The smooth viewer's pause is the user's to set; the fast viewer keeps its 100 ms.
+class SmoothSaver : public Saver {};
+
+TEST_P(SmoothSaver, EndsOnTermAtOnceEvenDuringALongPause)
 {
-    if (GetParam().fast) GTEST_SKIP() << "the fast viewer keeps its 100 ms pause";
     StartViewer({"--delay", "5000000"});
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);  // the first frame, then five seconds' pause
@@ -203,5 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
                       SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
     [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(EachNaming, SmoothSaver,
+                         ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
+                                           SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
