@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +22,7 @@ void KeepTheNoticeQuiet(QtMsgType type, const QMessageLogContext& context, const
                          message.startsWith(QLatin1String("Available client buffer integrations")));
     if (notice) return;
     if (passOn != nullptr) passOn(type, context, message);
-    else qt_message_output(type, context, message);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace

@@ -74,6 +74,7 @@ struct TForeignWindow::Connection {
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
+    int depth = 24;
     int width = 0;
     int height = 0;
     bool cleared = false;
@@ -91,22 +92,21 @@ struct TForeignWindow::Connection {
 TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Connection>())
 {
     XSetIOErrorHandler(ConnectionBroke);
+    XSetErrorHandler(IgnoreRequestError);
     x_->display = XOpenDisplay(nullptr);
     if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + DisplayName() + "'");
     if (windowId == 0) windowId = DefaultRootWindow(x_->display);
     x_->window = windowId;
 
-    XErrorHandler before = XSetErrorHandler(IgnoreRequestError);
     XWindowAttributes attributes{};
     const Status found = XGetWindowAttributes(x_->display, x_->window, &attributes);
-    XSync(x_->display, False);
-    XSetErrorHandler(before);
     if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + DisplayName() + "'");
-    if (attributes.depth < 24 || attributes.visual->c_class != TrueColor)
-        throw std::runtime_error("window " + Hex(windowId) + " has no true-colour visual to draw in");
+    // Frames are 32-bit pixels, 0xFFRRGGBB: what a 24- or 32-bit true-colour window takes as it is.
+    if ((attributes.depth != 24 && attributes.depth != 32) || attributes.visual->c_class != TrueColor)
+        throw std::runtime_error("window " + Hex(windowId) + " has no 24- or 32-bit true-colour visual to draw in");
+    x_->depth = attributes.depth;
     x_->width = attributes.width;
     x_->height = attributes.height;
-    XSetErrorHandler(IgnoreRequestError);
     // Several programs may watch a window's size and exposure; this takes nothing from its owner.
     XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
     XGCValues values{};
@@ -184,7 +184,7 @@ void TForeignWindow::Present(const TBitmap& frame)
     image.bitmap_unit = 32;
     image.bitmap_bit_order = LSBFirst;
     image.bitmap_pad = 32;
-    image.depth = 24;
+    image.depth = x_->depth;
     image.bytes_per_line = width * static_cast<int>(sizeof(TPixel));
     image.bits_per_pixel = 32;
     image.red_mask = 0xFF0000;
