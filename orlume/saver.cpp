@@ -5,9 +5,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -26,9 +23,8 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    const std::optional<std::string> id = commandLine.ValueOf("window-id");
     const std::optional<std::string> delayText = commandLine.ValueOf("delay");
-    if (!id && !commandLine.Has("root")) {
+    if (!commandLine.Has("window-id") && !commandLine.Has("root")) {
         if (delayText) return commandLine.Refuse("option '--delay' needs --root or --window-id");
         return std::nullopt;
     }
@@ -38,21 +34,15 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
         if (error != std::errc() || end != delayText->data() + delayText->size() || delay < 0 || delay > LongestDelayMicroseconds)
             return commandLine.Refuse("the delay must be 0..10000000 microseconds, not '" + *delayText + "'");
     }
-    std::unique_ptr<TForeignWindow> screen;
-    try {
-        screen = TForeignWindow::Open(id);
-    } catch (const std::invalid_argument& error) {
-        return commandLine.Refuse(error.what());
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
-        return 1;
-    }
+    TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
+    if (!opened.Window) return opened.Status;
+    TForeignWindow& screen = *opened.Window;
     SeedBlobs();
     TBitmap frame(FieldSize, FieldSize);
     do {
         RenderFrame(frame);
-        screen->Present(frame);
+        screen.Present(frame);
         MoveBlobs();
-    } while (screen->Wait(std::chrono::microseconds(delay)));
-    return screen->ExitStatus();
+    } while (screen.Wait(std::chrono::microseconds(delay)));
+    return screen.ExitStatus();
 }

@@ -4,9 +4,6 @@
 #include "platform/ForeignWindow.h"
 
 #include <chrono>
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -23,28 +20,21 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    const std::optional<std::string> id = commandLine.ValueOf("window-id");
-    if (!id && !commandLine.Has("root")) {
+    if (!commandLine.Has("window-id") && !commandLine.Has("root")) {
         if (commandLine.Has("solid")) return commandLine.Refuse("option '--solid' needs --root or --window-id");
         return std::nullopt;
     }
-    std::unique_ptr<TForeignWindow> screen;
-    try {
-        screen = TForeignWindow::Open(id);
-    } catch (const std::invalid_argument& error) {
-        return commandLine.Refuse(error.what());
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
-        return 1;
-    }
+    TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
+    if (!opened.Window) return opened.Status;
+    TForeignWindow& screen = *opened.Window;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
     SeedBlobs();
     BuildFalloffTable();
     TBitmap frame(FieldWidth, FieldHeight);
-    while (screen->Wait(FramePause)) {
+    while (screen.Wait(FramePause)) {
         RenderFrame(frame, mode);
-        screen->Present(frame);
+        screen.Present(frame);
         MoveBlobs();
     }
-    return screen->ExitStatus();
+    return screen.ExitStatus();
 }

@@ -11,6 +11,26 @@
 
 namespace {
 
+// Counts the steps the blobs take, watched at each message processing of the loop.
+class StepCounter {
+public:
+    // Looks at the blobs now, counting a step when they moved since the last look; returns the count.
+    int Watch()
+    {
+        if (looked_ && BlobSet != last_) ++steps_;
+        last_ = BlobSet;
+        looked_ = true;
+        return steps_;
+    }
+    // The steps counted so far.
+    int Steps() const { return steps_; }
+
+private:
+    std::array<TBlob, BlobCount> last_{};
+    bool looked_ = false;
+    int steps_ = 0;
+};
+
 class OrlumeForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {
 protected:
     static bool AllMovingRightAndDown()
@@ -62,14 +82,11 @@ TEST_F(OrlumeForm, EscapeWhileIdleIsClearedByTheNextStart)
 {
     PressEscape();
     EXPECT_TRUE(StopRequested);
-    std::array<TBlob, BlobCount> previous{};
-    int steps = 0;
-    Animate([&](int pass) {
-        if (pass > 0 && BlobSet != previous) ++steps;
-        previous = BlobSet;
-        if (steps == 3) PressEscape();
+    StepCounter steps;
+    Animate([&](int) {
+        if (steps.Watch() == 3) PressEscape();
     });
-    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(steps.Steps(), 3);
 }
 
 TEST_F(OrlumeForm, EachStartSeedsAnUnrelatedSetMovingRightAndDown)
@@ -109,11 +126,10 @@ TEST_F(OrlumeForm, StartWhileRunningReseedsTheRunningLoopWithoutNesting)
 
 TEST_F(OrlumeForm, OtherKeysWhileRunningChangeNothingAndEscapeStillStops)
 {
-    std::array<TBlob, BlobCount> previous{}, beforeKeys{};
-    int steps = 0;
+    std::array<TBlob, BlobCount> beforeKeys{};
+    StepCounter steps;
     Animate([&](int pass) {
-        if (pass > 0 && BlobSet != previous) ++steps;
-        previous = BlobSet;
+        steps.Watch();
         if (pass == 2) {
             beforeKeys = BlobSet;
             for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_A, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1, Qt::Key_Left})
@@ -121,31 +137,26 @@ TEST_F(OrlumeForm, OtherKeysWhileRunningChangeNothingAndEscapeStillStops)
             EXPECT_FALSE(StopRequested);
             EXPECT_EQ(BlobSet, beforeKeys) << "no reseeding either";
         }
-        if (steps == 6) PressEscape();
+        if (steps.Steps() == 6) PressEscape();
     });
-    EXPECT_EQ(steps, 6) << "the animation went on after the keys";
+    EXPECT_EQ(steps.Steps(), 6) << "the animation went on after the keys";
     EXPECT_TRUE(StopRequested) << "and Escape stopped it";
 }
 
 TEST_F(OrlumeForm, EscapeThenStartInOneMessagePassGoesOnWithAFreshSet)
 {
-    std::array<TBlob, BlobCount> beforePress{}, previous{};
-    int stepsAfter = 0;
+    std::array<TBlob, BlobCount> beforePress{};
+    StepCounter stepsAfter;
     Animate([&](int pass) {
         if (pass == 3) {
             beforePress = BlobSet;
             PressEscape();
             ClickStart();
             EXPECT_NE(BlobSet, beforePress) << "START seeded a fresh set";
-            previous = BlobSet;
         }
-        if (pass > 3) {
-            if (BlobSet != previous) ++stepsAfter;
-            previous = BlobSet;
-            if (stepsAfter == 3) PressEscape();
-        }
+        if (pass >= 3 && stepsAfter.Watch() == 3) PressEscape();
     });
-    EXPECT_EQ(stepsAfter, 3) << "the animation went on with the fresh set";
+    EXPECT_EQ(stepsAfter.Steps(), 3) << "the animation went on with the fresh set";
 }
 
 TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)
@@ -223,14 +234,11 @@ TEST_F(OrlumeForm, AFailureInsideTheLoopIsReportedAndStartAnimatesAgain)
     EXPECT_FALSE(TakeMessageBox().isEmpty()) << "the failure is shown over the window";
     EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
 
-    std::array<TBlob, BlobCount> previous{};
-    int steps = 0;
-    Animate([&](int pass) {
-        if (pass > 0 && BlobSet != previous) ++steps;
-        previous = BlobSet;
-        if (steps == 3) PressEscape();
+    StepCounter steps;
+    Animate([&](int) {
+        if (steps.Watch() == 3) PressEscape();
     });
-    EXPECT_EQ(steps, 3) << "START runs a new animation";
+    EXPECT_EQ(steps.Steps(), 3) << "START runs a new animation";
 }
 
 TEST_F(OrlumeForm, ASeedSetByATestReplaysTheSameFrames)

@@ -116,18 +116,26 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
     WatchEndingSignals();
 }
 
-std::unique_ptr<TForeignWindow> TForeignWindow::Open(const std::optional<std::string>& windowId)
+TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
 {
-    if (windowId) {
-        const std::optional<unsigned long> id = ParseWindowId(*windowId);
-        if (!id) throw std::invalid_argument("'" + *windowId + "' is not a window id");
-        return std::make_unique<TForeignWindow>(*id);
+    unsigned long id = 0;
+    if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
+        const std::optional<unsigned long> parsed = ParseWindowId(*given);
+        if (!parsed) return {nullptr, commandLine.Refuse("'" + *given + "' is not a window id")};
+        id = *parsed;
     }
-    const char* named = std::getenv("XSCREENSAVER_WINDOW");
-    if (named == nullptr || *named == '\0') return std::make_unique<TForeignWindow>(0);
-    const std::optional<unsigned long> id = ParseWindowId(named);
-    if (!id) throw std::runtime_error(std::string("XSCREENSAVER_WINDOW names no window: '") + named + "'");
-    return std::make_unique<TForeignWindow>(*id);
+    try {
+        const char* named = std::getenv("XSCREENSAVER_WINDOW");
+        if (id == 0 && named != nullptr && *named != '\0') {
+            const std::optional<unsigned long> parsed = ParseWindowId(named);
+            if (!parsed) throw std::runtime_error(std::string("XSCREENSAVER_WINDOW names no window: '") + named + "'");
+            id = *parsed;
+        }
+        return {std::make_unique<TForeignWindow>(id), 0};
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
+        return {nullptr, 1};
+    }
 }
 
 TForeignWindow::~TForeignWindow() = default;

@@ -21,12 +21,18 @@ public:
     // std::runtime_error, with a message for the user, when the display or
     // the window cannot be had, or the window has no true-colour visual.
     explicit TForeignWindow(unsigned long windowId);
-    // Takes the window with the given id (decimal, or hexadecimal after 0x)
-    // or, without one, the window XSCREENSAVER_WINDOW names or else the root
-    // window: what --window-id and --root ask for. Throws
-    // std::invalid_argument for an id that is no window id, and
-    // std::runtime_error as the constructor does.
-    static std::unique_ptr<TForeignWindow> Open(const std::optional<std::string>& windowId);
+    // The window a command line names, or, when it cannot be had, the status
+    // to end with, its reason already said on standard error.
+    struct TOpening {
+        std::unique_ptr<TForeignWindow> Window;
+        int Status = 0;
+    };
+
+    // Takes the window --window-id names (decimal, or hexadecimal after 0x)
+    // or, for --root, the window XSCREENSAVER_WINDOW names or else the root
+    // window. A malformed id is refused as the command line refuses (2);
+    // a display or window that cannot be had ends with 1.
+    static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;
     TForeignWindow& operator=(const TForeignWindow&) = delete;
