@@ -1,5 +1,7 @@
 #include "platform/ForeignWindow.h"
 
+#include "EndingSignals.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,31 +20,6 @@ namespace {
 
 volatile std::sig_atomic_t endRequested = 0;
 void RequestEnd(int) { endRequested = 1; }
-
-// The signal mask to wait with: the ending signals are blocked at all other
-// times, so that one arriving just before a wait still cuts it short.
-sigset_t waitingMask;
-
-// The signals with which a framework or session ends the program; one kept
-// ignored when the program inherited it so (as nohup leaves SIGHUP).
-void WatchEndingSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = RequestEnd;
-    sigemptyset(&action.sa_mask);
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction before {};
-        sigaction(signal, nullptr, &before);
-        if (before.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-        sigaddset(&ending, signal);
-    }
-    sigprocmask(SIG_BLOCK, &ending, &waitingMask);
-    // A write to a display that went away fails instead of killing.
-    std::signal(SIGPIPE, SIG_IGN);
-}
 
 std::string DisplayName()
 {
@@ -71,6 +48,11 @@ int ConnectionBroke(Display*)
 } // namespace
 
 struct TForeignWindow::Connection {
+    // Caught once the window is had. The ending signals are blocked at all
+    // times but the waits, which take this mask, so that one arriving just
+    // before a wait still cuts it short.
+    std::optional<TEndingSignals> signals;
+    sigset_t waitingMask{};
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
@@ -81,8 +63,14 @@ struct TForeignWindow::Connection {
     bool gone = false;
     std::vector<TPixel> scaled;
 
+    void CatchEndingSignals()
+    {
+        signals.emplace(RequestEnd);
+        sigprocmask(SIG_BLOCK, &signals->Caught(), &waitingMask);
+    }
     ~Connection()
     {
+        if (signals) sigprocmask(SIG_SETMASK, &waitingMask, nullptr);
         if (display == nullptr) return;
         if (gc != nullptr) XFreeGC(display, gc);
         XCloseDisplay(display);
@@ -113,7 +101,7 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
     values.foreground = BlackPixel(x_->display, DefaultScreen(x_->display));
     values.graphics_exposures = False;
     x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
-    WatchEndingSignals();
+    x_->CatchEndingSignals();
 }
 
 TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
@@ -225,6 +213,6 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         if (left.count() <= 0) return true;
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
         pollfd connection{ConnectionNumber(x_->display), POLLIN, 0};
-        ppoll(&connection, 1, &timeout, &waitingMask);
+        ppoll(&connection, 1, &timeout, &x_->waitingMask);
     }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <csignal>
+
+// While it lives, catches the signals with which a session or a screensaver
+// framework asks a program to end (SIGTERM, SIGINT, SIGHUP) with the given
+// handler. A signal the program inherited as ignored (as nohup leaves SIGHUP)
+// stays ignored. SIGPIPE is ignored meanwhile, so that writing to a display
+// connection that has gone away fails as an error the program reports
+// instead of killing it. Leaving puts every disposition back as it was.
+class TEndingSignals {
+public:
+    explicit TEndingSignals(void (*handler)(int));
+    ~TEndingSignals();
+    TEndingSignals(const TEndingSignals&) = delete;
+    TEndingSignals& operator=(const TEndingSignals&) = delete;
+
+    // The ending signals now caught, for a caller that blocks them outside its waits.
+    const sigset_t& Caught() const { return caught_; }
+
+private:
+    struct Watched {
+        int number;
+        struct sigaction before;
+        bool caught;
+    };
+    Watched watched_[3] = {{SIGTERM, {}, false}, {SIGINT, {}, false}, {SIGHUP, {}, false}};
+    struct sigaction pipeBefore_ {};
+    sigset_t caught_{};
+};
