@@ -5,8 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 #include <set>
 
@@ -94,14 +92,7 @@ protected:
         return said.empty() ? "" : "; it said:" + said;
     }
     // What the program wrote to its standard error, line by line.
-    std::vector<std::string> ErrorLines() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(errorFile_);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ErrorLines() const { return NonEmptyLines(errorFile_); }
 
     // Checks that the picture no longer changes, once a frame under way has been shown.
     void ExpectFrozen(std::chrono::milliseconds settle, std::chrono::milliseconds watch)
@@ -405,10 +396,7 @@ TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
     command.push_back(viewer.path);
     ChildProcess program(command, -1, errorFile);
     const std::optional<int> status = program.WaitExit(10s);
-    std::vector<std::string> lines;
-    std::ifstream in(errorFile);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+    const std::vector<std::string> lines = NonEmptyLines(errorFile);
     std::filesystem::remove_all(folder);
 
     std::string said;
@@ -439,8 +427,7 @@ protected:
         const std::string err = std::string(folder) + "/stderr";
         const std::string out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 " + std::string(GetParam().path) + " " +
                                            words + " 2>" + err + "; echo \"status $?\"");
-        std::ifstream in(err);
-        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string said = FileText(err);
         std::filesystem::remove_all(folder);
         const auto at = out.rfind("status ");
         return {out.substr(0, at), said, out.substr(at)};

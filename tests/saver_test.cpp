@@ -106,7 +106,7 @@ protected:
         EXPECT_NE(Picture(), from) << "the blobs move";
     }
 
-    std::string Said() const { return RunCommand("cat " + x_.RuntimeDir() + "/saver.stderr 2>/dev/null"); }
+    std::string Said() const { return FileText(x_.RuntimeDir() + "/saver.stderr"); }
 
     // The scale and offset the frame must take in a window of this size.
     std::tuple<int, int, int> Placement(int width, int height) const

@@ -64,6 +64,11 @@ struct Shot {
     bool operator==(const Shot&) const = default;
 };
 
+// Returns the whole text of a file; empty when it cannot be read.
+std::string FileText(const std::string& path);
+// Returns the lines of a file that are not empty.
+std::vector<std::string> NonEmptyLines(const std::string& path);
+
 // Runs a shell command and returns what it printed.
 std::string RunCommand(const std::string& command);
 
