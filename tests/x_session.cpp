@@ -125,6 +125,11 @@ XSession::~XSession()
 
 void XSession::KillServer()
 {
+    // The windows this connection made stay until the server ends, as a
+    // screensaver's window stays while its owner runs. Closing would destroy
+    // them first, and a program whose window goes ends quietly, at times
+    // before it sees the server go.
+    XSetCloseDownMode(display_, RetainPermanent);
     XCloseDisplay(display_);
     display_ = nullptr;
     kill(server_->Pid(), SIGTERM);
