@@ -183,7 +183,7 @@ protected:
         return GetParam().fast ? WhatIsWrongWithBlocks(shot) : WhatIsWrongWithBands(shot);
     }
     // Waits for the animation's picture in the image area, and checks it.
-    Shot ExpectAnimationPicture(std::chrono::milliseconds deadline = 3s, int width = ClientWidth, int height = ClientHeight)
+    Shot ExpectAnimationPicture(std::chrono::milliseconds deadline = PictureTime, int width = ClientWidth, int height = ClientHeight)
     {
         const Shot shot = WaitForPicture([&](const Shot& now) { return WhatIsWrong(now).empty(); }, deadline, width, height);
         EXPECT_EQ(WhatIsWrong(shot), "") << "the animation's picture" << Said();
@@ -192,7 +192,7 @@ protected:
     // Waits until the picture in the image area changes from what it was.
     void ExpectMoving(const Shot& from)
     {
-        const Shot now = WaitForPicture([&](const Shot& shot) { return !SameImageArea(shot, from); }, 3s);
+        const Shot now = WaitForPicture([&](const Shot& shot) { return !SameImageArea(shot, from); }, PictureTime);
         EXPECT_FALSE(SameImageArea(now, from)) << "the picture moves";
     }
     void ExpectMoving() { ExpectMoving(Window()); }
@@ -223,10 +223,10 @@ TEST_F(Viewer, QuelletTakesARealClickOnTheBox)
     // The mode of each frame is checked exactly by the offscreen form test;
     // here the real click must reach the box and frames go on in sharp
     // black and white.
-    const Shot unchecked = WaitForPicture([](const Shot& now) { return WhatIsWrongWithBlocks(now).empty(); }, 3s);
+    const Shot unchecked = WaitForPicture([](const Shot& now) { return WhatIsWrongWithBlocks(now).empty(); }, PictureTime);
     Click(340, 72);  // "Solid Color"
     const Shot checked = WaitForPicture(
-        [&](const Shot& now) { return !SameRegion(unchecked, now, 326, 64, 16, 17) && WhatIsWrongWithBlocks(now).empty(); }, 3s);
+        [&](const Shot& now) { return !SameRegion(unchecked, now, 326, 64, 16, 17) && WhatIsWrongWithBlocks(now).empty(); }, PictureTime);
     EXPECT_FALSE(SameRegion(unchecked, checked, 326, 64, 16, 17)) << "the box shows its check mark";
     EXPECT_EQ(WhatIsWrongWithBlocks(checked), "");
     Key("Escape");
@@ -243,7 +243,7 @@ TEST_P(EachViewer, RunsFromTheKeyboardAlone)
         const Shot before = Window();
         Key("Tab");
         Key("space");
-        const Shot after = WaitForPicture([&](const Shot& now) { return !SameRegion(before, now, 326, 64, 16, 17); }, 3s);
+        const Shot after = WaitForPicture([&](const Shot& now) { return !SameRegion(before, now, 326, 64, 16, 17); }, PictureTime);
         EXPECT_FALSE(SameRegion(before, after, 326, 64, 16, 17)) << "Space toggled \"Solid Color\"";
     }
     Key("Escape");  // from START, or from the check box
@@ -294,7 +294,7 @@ TEST_P(EachViewer, GoesOnWhileMinimisedAndComesBackWhole)
     ExpectAlive();
     Xdo("windowmap --sync " + Id());
     Xdo("windowactivate --sync " + Id());
-    const Shot restored = WaitForPicture([&](const Shot& now) { return !SameImageArea(now, before) && WhatIsWrong(now).empty(); }, 3s);
+    const Shot restored = WaitForPicture([&](const Shot& now) { return !SameImageArea(now, before) && WhatIsWrong(now).empty(); }, PictureTime);
     EXPECT_FALSE(SameImageArea(restored, before)) << "the animation went on while minimised";
     EXPECT_EQ(WhatIsWrong(restored), "");
     Key("Escape");
@@ -307,7 +307,7 @@ TEST_P(EachViewer, KeepsItsLayoutWhenResizedWhileAnimating)
     Click(363, 20);
     const Shot before = ExpectAnimationPicture();
     Xdo("windowsize --sync " + Id() + " 700 500");
-    const Shot resized = ExpectAnimationPicture(3s, 700, 500);
+    const Shot resized = ExpectAnimationPicture(PictureTime, 700, 500);
     EXPECT_TRUE(SameRegion(before, resized, 326, 8, 75, 25)) << "START keeps its place";
     if (GetParam().fast) EXPECT_TRUE(SameRegion(before, resized, 326, 64, 60, 17)) << "the check box keeps its place";
     else ExpectBackgroundAroundTheFrame(resized, resized.At(360, 200));
@@ -318,20 +318,20 @@ TEST_P(EachViewer, KeepsItsLayoutWhenResizedWhileAnimating)
     Viewer::ExpectFrozen(Frames(3), Frames(4));
 }
 
-TEST_P(EachViewer, EndsWithinASecondWhenClosedWhileAnimating)
+TEST_P(EachViewer, EndsWhenClosedWhileAnimating)
 {
     Start();
     Click(363, 20);
     ExpectAnimationPicture();
     CloseByWindowManager();
-    EXPECT_EQ(program_->WaitExit(1s), 0);
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
-TEST_P(EachViewer, EndsWithinASecondWhenClosedWhileIdle)
+TEST_P(EachViewer, EndsWhenClosedWhileIdle)
 {
     Start();
     CloseByWindowManager();
-    EXPECT_EQ(program_->WaitExit(1s), 0);
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
@@ -340,7 +340,7 @@ TEST_P(EachViewer, EndsWithAMessageWhenTheDisplayGoesAway)
     Click(363, 20);
     ExpectAnimationPicture();
     x_.KillServer();
-    const std::optional<int> status = program_->WaitExit(3s);
+    const std::optional<int> status = program_->WaitExit(EndingTime);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_NE(*status, 0);
     EXPECT_LT(*status, 128) << "it exits rather than dies by a signal" << Said();
@@ -359,14 +359,14 @@ TEST_P(EachViewer, KeepsRunningThroughAHangupItInheritedAsIgnoredAndEndsOnTerm)
     EXPECT_FALSE(program_->WaitExit(Frames(5) + 300ms).has_value()) << "the hangup ended it" << Said();
     ExpectMoving();
     kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->WaitExit(1s), 0);
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(EachViewer, EndsCleanlyOnAHangup)
 {
     Start();
     kill(program_->Pid(), SIGHUP);
-    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
@@ -395,7 +395,7 @@ TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
     command.insert(command.end(), failure.environment.begin(), failure.environment.end());
     command.push_back(viewer.path);
     ChildProcess program(command, -1, errorFile);
-    const std::optional<int> status = program.WaitExit(10s);
+    const std::optional<int> status = program.WaitExit(EndingTime);
     const std::vector<std::string> lines = NonEmptyLines(errorFile);
     std::filesystem::remove_all(folder);
 

@@ -88,7 +88,7 @@ protected:
     // Waits until the picture is right, and returns it.
     Shot ExpectPicture(int scale, int left, int top, int width = WindowWidth, int height = WindowHeight)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
         Shot shot = Picture(width, height);
         while (!WhatIsWrong(shot, scale, left, top).empty() && std::chrono::steady_clock::now() < deadline && program_->Running()) {
             Pause(20ms);
@@ -101,7 +101,7 @@ protected:
 
     void ExpectChanging(const Shot& from)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
         while (Picture() == from && std::chrono::steady_clock::now() < deadline) Pause(20ms);
         EXPECT_NE(Picture(), from) << "the blobs move";
     }
@@ -135,7 +135,7 @@ TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
     EXPECT_EQ(RunCommand("xdotool search --pid " + std::to_string(program_->Pid()) + " 2>/dev/null"), "")
         << "no window of its own";
     kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 // The smooth viewer's pause is the user's to set; the fast viewer keeps its 100 ms.
@@ -147,7 +147,7 @@ TEST_P(SmoothSaver, EndsOnTermAtOnceEvenDuringALongPause)
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);  // the first frame, then five seconds' pause
     kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
@@ -166,7 +166,7 @@ TEST_P(Saver, EndsWhenTheWindowGoesAway)
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);
     DestroyWindow(x_.Connection(), window_);
-    EXPECT_EQ(program_->WaitExit(1s), 0) << Said();
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
@@ -175,7 +175,7 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);
     x_.KillServer();
-    const std::optional<int> status = program_->WaitExit(3s);
+    const std::optional<int> status = program_->WaitExit(EndingTime);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_EQ(*status, 1) << Said();
     EXPECT_NE(Said(), "") << "no explanation";

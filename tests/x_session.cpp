@@ -83,31 +83,34 @@ int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
 XSession::XSession()
 {
     XSetErrorHandler(IgnoreXError);
+    // A runtime directory of its own, as a desktop session has; it also keeps
+    // what the X server and the window manager say, away from the test's output.
+    char runtime[] = "/tmp/metaballs-xdg-XXXXXX";
+    if (mkdtemp(runtime) == nullptr) throw std::runtime_error("cannot make a runtime directory");
+    runtimeDir_ = runtime;
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+
+    const std::string serverLog = runtimeDir_ + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-displayfd",
                                              std::to_string(pipeFds[1])},
-                    pipeFds[1]);
+                    pipeFds[1], serverLog);
     close(pipeFds[1]);
     std::string number;
     char c = 0;
     while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
     close(pipeFds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    if (number.empty()) throw std::runtime_error("Xvfb did not start: " + FileText(serverLog));
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    // A runtime directory of its own, as a desktop session has.
-    char runtime[] = "/tmp/metaballs-xdg-XXXXXX";
-    if (mkdtemp(runtime) != nullptr) {
-        runtimeDir_ = runtime;
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
-    }
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw std::runtime_error("cannot open the Xvfb display");
 
     // openbox runs its startup command once it manages windows; the file
     // that command makes says the window manager is ready.
     const std::string ready = runtimeDir_ + "/openbox-ready";
-    windowManager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + ready});
+    windowManager_.emplace(std::vector<std::string>{"openbox", "--startup", "touch " + ready}, -1,
+                           runtimeDir_ + "/openbox.log");
     for (int attempt = 0; attempt < 1000; ++attempt) {
         if (std::filesystem::exists(ready)) return;
         Pause(std::chrono::milliseconds(10));

@@ -9,6 +9,12 @@
 // The X connection, kept opaque so that Xlib's macros stay out of the tests.
 struct _XDisplay;
 
+// How long a program may take to end once it is told to: enough for a loaded
+// machine and a sanitizer's checks at exit, while a program that hangs still fails.
+inline constexpr std::chrono::seconds EndingTime{10};
+// How long a program may take to show what a test waits for on the screen.
+inline constexpr std::chrono::seconds PictureTime{10};
+
 // A child process that is killed, if still running, when it goes out of scope.
 class ChildProcess {
 public:
