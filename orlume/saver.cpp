@@ -24,7 +24,7 @@ std::vector<TOption> SaverOptions()
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
     const std::optional<std::string> delayText = commandLine.ValueOf("delay");
-    if (!commandLine.Has("window-id") && !commandLine.Has("root")) {
+    if (!TForeignWindow::Requested(commandLine)) {
         if (delayText) return commandLine.Refuse("option '--delay' needs --root or --window-id");
         return std::nullopt;
     }

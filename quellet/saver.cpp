@@ -20,7 +20,7 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (!commandLine.Has("window-id") && !commandLine.Has("root")) {
+    if (!TForeignWindow::Requested(commandLine)) {
         if (commandLine.Has("solid")) return commandLine.Refuse("option '--solid' needs --root or --window-id");
         return std::nullopt;
     }

@@ -23,11 +23,10 @@ TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
-    const auto refuse = [this](const std::string& what) { return Refuse(what); };
     given_.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word.size() < 2 || word[0] != '-') return refuse("unexpected argument '" + word + "'");
+        if (word.size() < 2 || word[0] != '-') return Refuse("unexpected argument '" + word + "'");
         // Both -name and --name, with the value after '=' or in the next word.
         std::string name = word.substr(word[1] == '-' ? 2 : 1);
         std::optional<std::string> value;
@@ -36,18 +35,18 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
             name.resize(equals);
         }
         if (name == "help" || name == "version") {
-            if (value) return refuse("option '--" + name + "' takes no value");
+            if (value) return Refuse("option '--" + name + "' takes no value");
             std::fputs(name == "help" ? Help().c_str() : (about_.Name + " " + about_.Version + "\n").c_str(), stdout);
             return 0;
         }
         const auto own = std::find_if(about_.Options.begin(), about_.Options.end(), [&](const TOption& o) { return o.Name == name; });
         const bool toolkitValue = Among(name, ToolkitOptionsWithValue);
         if (own == about_.Options.end() && !toolkitValue && !Among(name, ToolkitSwitches))
-            return refuse("unknown option '" + word + "'");
+            return Refuse("unknown option '" + word + "'");
         const bool takesValue = own != about_.Options.end() ? !own->Argument.empty() : toolkitValue;
-        if (!takesValue && value) return refuse("option '" + word + "' takes no value");
+        if (!takesValue && value) return Refuse("option '" + word + "' takes no value");
         if (takesValue && !value) {
-            if (i + 1 >= argc) return refuse("option '" + word + "' needs a value");
+            if (i + 1 >= argc) return Refuse("option '" + word + "' needs a value");
             value = argv[++i];
         }
         if (own != about_.Options.end()) given_[name] = value.value_or("");

@@ -134,6 +134,11 @@ std::vector<TOption> TForeignWindow::CommandLineOptions()
             {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"}};
 }
 
+bool TForeignWindow::Requested(const TCommandLine& commandLine)
+{
+    return commandLine.Has("window-id") || commandLine.Has("root");
+}
+
 std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& text)
 {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

@@ -48,6 +48,8 @@ public:
 
     // The command line options that name the window: --root and --window-id.
     static std::vector<TOption> CommandLineOptions();
+    // True when the command line names a window to draw in, so that the program runs as a screensaver.
+    static bool Requested(const TCommandLine& commandLine);
 
     // Returns the window id a command line or XSCREENSAVER_WINDOW gives: decimal, or hexadecimal after 0x.
     static std::optional<unsigned long> ParseWindowId(const std::string& text);
