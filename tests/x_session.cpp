@@ -84,7 +84,8 @@ XSession::XSession()
 {
     XSetErrorHandler(IgnoreXError);
     // A runtime directory of its own, as a desktop session has; it also keeps
-    // what the X server and the window manager say, away from the test's output.
+    // what the X server and the window manager write on standard error (the
+    // server's talk of displays already in use) away from the test's output.
     char runtime[] = "/tmp/metaballs-xdg-XXXXXX";
     if (mkdtemp(runtime) == nullptr) throw std::runtime_error("cannot make a runtime directory");
     runtimeDir_ = runtime;
