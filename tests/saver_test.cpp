@@ -178,8 +178,83 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     const std::optional<int> status = program_->WaitExit(EndingTime);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_EQ(*status, 1) << Said();
-    EXPECT_NE(Said(), "") << "no explanation";
+    const std::string program = GetParam().fast ? "quellet" : "orlume";
+    EXPECT_EQ(Said().rfind(program + ": the X11 connection to display ':", 0), 0u) << Said();
 }
+
+// A pace the settings dialog can give, from none at all to the longest.
+struct Pace {
+    const char* name;
+    const char* path;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
+
+// The ending signals end the mode at once whatever it is doing: pausing,
+// drawing, or waiting on a server that does not read.
+class SaverEnding : public ::testing::TestWithParam<std::tuple<Pace, int>> {
+protected:
+    void SetUp() override
+    {
+        window_ = CreatePlainWindow(x_.Connection(), WindowWidth, WindowHeight);
+        std::vector<std::string> command{std::get<0>(GetParam()).path, "--window-id", std::to_string(window_)};
+        const std::vector<std::string>& options = std::get<0>(GetParam()).options;
+        command.insert(command.end(), options.begin(), options.end());
+        program_.emplace(command, -1, x_.RuntimeDir() + "/saver.stderr");
+    }
+
+    // Waits for the first frame: black on the white window.
+    void ExpectDrawing()
+    {
+        const auto drawn = [&] {
+            const Shot shot = Grab(x_.Connection(), window_, 0, 0, WindowWidth, WindowHeight);
+            return std::find(shot.pixels.begin(), shot.pixels.end(), 0u) != shot.pixels.end();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (!drawn() && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(20ms);
+        ASSERT_TRUE(drawn()) << Said();
+        ASSERT_TRUE(program_->Running()) << Said();
+    }
+
+    std::string Said() const { return FileText(x_.RuntimeDir() + "/saver.stderr"); }
+
+    XSession x_;
+    unsigned long window_ = 0;
+    std::optional<ChildProcess> program_;
+};
+
+TEST_P(SaverEnding, EndsAtOnceOnTheSignalWithStatusZero)
+{
+    ExpectDrawing();
+    kill(program_->Pid(), std::get<1>(GetParam()));
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+}
+
+TEST_P(SaverEnding, EndsOnTheSignalWhileTheServerIsStopped)
+{
+    ExpectDrawing();
+    x_.SuspendServer();
+    // Once the server reads nothing, a drawing program soon waits on it.
+    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
+    kill(program_->Pid(), std::get<1>(GetParam()));
+    const std::optional<int> status = program_->WaitExit(EndingTime);
+    x_.ResumeServer();
+    EXPECT_EQ(status, 0) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPaceEachSignal, SaverEnding,
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}},
+                                         Pace{"orlumeDelay1", ORLUME_PATH, {"--delay", "1"}},
+                                         Pace{"orlumeDefault", ORLUME_PATH, {}},
+                                         Pace{"orlumeLongest", ORLUME_PATH, {"--delay", "10000000"}},
+                                         Pace{"quellet", QUELLET_PATH, {}},
+                                         Pace{"quelletSolid", QUELLET_PATH, {"--solid"}}),
+                       ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
+    });
 
 // Starting as a screensaver with what cannot work.
 TEST(SaverStart, RefusesWhatCannotWork)
@@ -194,6 +269,8 @@ TEST(SaverStart, RefusesWhatCannotWork)
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
     EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;
+    EXPECT_EQ(run(std::string("env -u DISPLAY ") + ORLUME_PATH + " --root"),
+              "orlume: no display to open: DISPLAY is not set\nstatus 1\n");
     const std::string badVariable = run(std::string("env XSCREENSAVER_WINDOW=junk ") + QUELLET_PATH + " --root");
     EXPECT_EQ(badVariable.rfind("quellet: XSCREENSAVER_WINDOW names no window: 'junk'", 0), 0u) << badVariable;
 }

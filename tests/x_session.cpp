@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -68,6 +69,39 @@ long ChildProcess::MemoryKiB(const std::string& field) const
     while (std::getline(status, line))
         if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     return -1;
+}
+
+long ChildProcess::ProcessorTicks() const
+{
+    // The command's name, in parentheses, may hold spaces: the fields that
+    // follow are counted from its closing parenthesis.
+    const std::string stat = FileText("/proc/" + std::to_string(pid_) + "/stat");
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+bool ChildProcess::WaitUntilIdle(std::chrono::milliseconds timeout) const
+{
+    constexpr int StillSamples = 3;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    long before = ProcessorTicks();
+    int still = 0;
+    while (std::chrono::steady_clock::now() < deadline && Running()) {
+        Pause(std::chrono::milliseconds(100));
+        const long now = ProcessorTicks();
+        still = now == before ? still + 1 : 0;
+        if (still == StillSamples) return true;
+        before = now;
+    }
+    return false;
 }
 
 bool ChildProcess::Running() const { return !WaitExit(std::chrono::milliseconds(0)); }
@@ -139,6 +173,10 @@ void XSession::KillServer()
     kill(server_->Pid(), SIGTERM);
     server_->WaitExit(std::chrono::seconds(5));
 }
+
+void XSession::SuspendServer() { kill(server_->Pid(), SIGSTOP); }
+
+void XSession::ResumeServer() { kill(server_->Pid(), SIGCONT); }
 
 std::string FileText(const std::string& path)
 {

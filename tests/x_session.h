@@ -31,6 +31,11 @@ public:
     int Pid() const { return pid_; }
     // Reads a "Vm..." line of /proc/PID/status, in KiB.
     long MemoryKiB(const std::string& field) const;
+    // The processor time the process has used so far, in clock ticks.
+    long ProcessorTicks() const;
+    // Waits until the process uses no processor time for a while, as when it
+    // waits on something that does not come; false if it still runs at the timeout.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
 
 private:
     int pid_ = -1;
@@ -50,6 +55,9 @@ public:
     const std::string& RuntimeDir() const { return runtimeDir_; }
     // Stops the X server under whatever runs in it.
     void KillServer();
+    // Freezes the X server, as a stopped or hung one is, and lets it go on.
+    void SuspendServer();
+    void ResumeServer();
 
 private:
     std::optional<ChildProcess> server_;

@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -18,8 +17,15 @@
 
 namespace {
 
-volatile std::sig_atomic_t endRequested = 0;
-void RequestEnd(int) { endRequested = 1; }
+// A screensaver holds nothing that needs saving, and the X server frees
+// what its connection held, so an ending signal ends the program at once,
+// from the handler. That meets the framework's request whatever the program
+// is doing when it comes: pausing, drawing a long frame, or waiting on a
+// server that is slow, grabbed or stopped.
+void EndAtOnce(int) { _exit(0); }
+
+// The program's name, for the one message that comes from Xlib's callback.
+std::string programName = "screensaver";
 
 std::string DisplayName()
 {
@@ -41,18 +47,15 @@ int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
 // The connection itself broke: the display went away.
 int ConnectionBroke(Display*)
 {
-    std::fprintf(stderr, "The X11 connection to display '%s' broke.\n", DisplayName().c_str());
+    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), DisplayName().c_str());
     _exit(1);
 }
 
 } // namespace
 
 struct TForeignWindow::Connection {
-    // Caught once the window is had. The ending signals are blocked at all
-    // times but the waits, which take this mask, so that one arriving just
-    // before a wait still cuts it short.
-    std::optional<TEndingSignals> signals;
-    sigset_t waitingMask{};
+    // Caught from the start, before the display is opened.
+    TEndingSignals signals{EndAtOnce};
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
@@ -63,14 +66,8 @@ struct TForeignWindow::Connection {
     bool gone = false;
     std::vector<TPixel> scaled;
 
-    void CatchEndingSignals()
-    {
-        signals.emplace(RequestEnd);
-        sigprocmask(SIG_BLOCK, &signals->Caught(), &waitingMask);
-    }
     ~Connection()
     {
-        if (signals) sigprocmask(SIG_SETMASK, &waitingMask, nullptr);
         if (display == nullptr) return;
         if (gc != nullptr) XFreeGC(display, gc);
         XCloseDisplay(display);
@@ -81,11 +78,16 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
 {
     XSetIOErrorHandler(ConnectionBroke);
     XSetErrorHandler(IgnoreRequestError);
+    if (DisplayName().empty()) throw std::runtime_error("no display to open: DISPLAY is not set");
     x_->display = XOpenDisplay(nullptr);
     if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + DisplayName() + "'");
     if (windowId == 0) windowId = DefaultRootWindow(x_->display);
     x_->window = windowId;
 
+    // Watched before its attributes are read, so that a window which goes in
+    // between still sends its DestroyNotify. Several programs may watch a
+    // window's size and exposure; this takes nothing from its owner.
+    XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
     XWindowAttributes attributes{};
     const Status found = XGetWindowAttributes(x_->display, x_->window, &attributes);
     if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + DisplayName() + "'");
@@ -95,13 +97,10 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
     x_->depth = attributes.depth;
     x_->width = attributes.width;
     x_->height = attributes.height;
-    // Several programs may watch a window's size and exposure; this takes nothing from its owner.
-    XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
     XGCValues values{};
     values.foreground = BlackPixel(x_->display, DefaultScreen(x_->display));
     values.graphics_exposures = False;
     x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
-    x_->CatchEndingSignals();
 }
 
 TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
@@ -119,6 +118,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
             if (!parsed) throw std::runtime_error(std::string("XSCREENSAVER_WINDOW names no window: '") + named + "'");
             id = *parsed;
         }
+        programName = commandLine.ProgramName();
         return {std::make_unique<TForeignWindow>(id), 0};
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
@@ -213,11 +213,11 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
             }
             if (event.type == Expose) x_->cleared = false;
         }
-        if (x_->gone || endRequested) return false;
+        if (x_->gone) return false;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) return true;
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
         pollfd connection{ConnectionNumber(x_->display), POLLIN, 0};
-        ppoll(&connection, 1, &timeout, &x_->waitingMask);
+        ppoll(&connection, 1, &timeout, nullptr);
     }
 }

@@ -14,7 +14,8 @@
 // whole-number scale that fits the window, centred (offsets rounded down),
 // in sharp blocks on black, following the window when its size changes. It
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
-// as ignored) end it, as does the window going away.
+// as ignored) end the program at once with status 0, whatever it is doing;
+// the window going away makes Wait say to end.
 class TForeignWindow {
 public:
     // Takes the window with this id on the display DISPLAY names; throws
