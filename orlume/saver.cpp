@@ -24,10 +24,7 @@ std::vector<TOption> SaverOptions()
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
     const std::optional<std::string> delayText = commandLine.ValueOf("delay");
-    if (!TForeignWindow::Requested(commandLine)) {
-        if (delayText) return commandLine.Refuse("option '--delay' needs --root or --window-id");
-        return std::nullopt;
-    }
+    if (!TForeignWindow::Requested(commandLine)) return TForeignWindow::RefuseWithoutWindow(commandLine, {"delay"});
     long delay = DefaultDelayMicroseconds;
     if (delayText) {
         const auto [end, error] = std::from_chars(delayText->data(), delayText->data() + delayText->size(), delay);

@@ -20,10 +20,7 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (!TForeignWindow::Requested(commandLine)) {
-        if (commandLine.Has("solid")) return commandLine.Refuse("option '--solid' needs --root or --window-id");
-        return std::nullopt;
-    }
+    if (!TForeignWindow::Requested(commandLine)) return TForeignWindow::RefuseWithoutWindow(commandLine, {"solid"});
     TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
     if (!opened.Window) return opened.Status;
     TForeignWindow& screen = *opened.Window;

@@ -150,6 +150,22 @@ TEST_P(SmoothSaver, EndsOnTermAtOnceEvenDuringALongPause)
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
+TEST_P(SmoothSaver, ShowsTheFrameRateInTheBottomLeftCornerWithFps)
+{
+    StartViewer({"--fps"});
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    ASSERT_GE(left, 40) << "a margin wide enough for the figure";
+    ExpectPicture(scale, left, top, WindowWidth, WindowHeight - 20);
+    const auto whiteInTheCorner = [&] {
+        const Shot corner = Grab(x_.Connection(), window_, 0, WindowHeight - 20, left, 20);
+        return std::count(corner.pixels.begin(), corner.pixels.end(), 0xFFFFFFu);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (whiteInTheCorner() == 0 && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(50ms);
+    EXPECT_GT(whiteInTheCorner(), 20) << Said();
+    EXPECT_TRUE(program_->Running()) << Said();
+}
+
 TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
 {
     StartViewer();
@@ -181,6 +197,105 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     const std::string program = GetParam().fast ? "quellet" : "orlume";
     EXPECT_EQ(Said().rfind(program + ": the X11 connection to display ':", 0), 0u) << Said();
 }
+
+// The share of a picture's white frame pixels whose every neighbour within
+// four pixels is white too. Filled shapes soon merge into areas where most
+// of it is; an outline, a band a few pixels wide, keeps it low.
+double FilledShare(const Shot& shot, int scale)
+{
+    constexpr int Reach = 4;
+    const int width = shot.width / scale;
+    const int height = shot.height / scale;
+    const auto whiteAt = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && shot.At(x * scale, y * scale) == 0xFFFFFFu;
+    };
+    int white = 0;
+    int inside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!whiteAt(x, y)) continue;
+            ++white;
+            bool surrounded = true;
+            for (int dy = -Reach; dy <= Reach; ++dy)
+                for (int dx = -Reach; dx <= Reach; ++dx) surrounded = surrounded && whiteAt(x + dx, y + dy);
+            if (surrounded) ++inside;
+        }
+    return white == 0 ? 0.0 : static_cast<double>(inside) / white;
+}
+
+class FastSaver : public Saver {};
+
+TEST_P(FastSaver, DrawsOutlinesByDefault)
+{
+    constexpr int Frames = 20;
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    StartViewer();
+    Shot shot = ExpectPicture(scale, left, top);
+    for (int frame = 0; frame < Frames && !HasFailure(); ++frame) {
+        EXPECT_LT(FilledShare(shot, scale), 0.3) << "frame " << frame;
+        ExpectChanging(shot);
+        shot = ExpectPicture(scale, left, top);
+    }
+}
+
+TEST_P(FastSaver, SolidFillsTheShapes)
+{
+    const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
+    StartViewer({"--solid"});
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    Shot shot = ExpectPicture(scale, left, top);
+    while (FilledShare(shot, scale) < 0.4 && std::chrono::steady_clock::now() < deadline && !HasFailure()) {
+        ExpectChanging(shot);
+        shot = ExpectPicture(scale, left, top);
+    }
+    EXPECT_GE(FilledShare(shot, scale), 0.4) << "merged shapes, filled";
+}
+
+// A pace: the time between frames that the options ask for.
+struct PaceCase {
+    const char* name;
+    const char* path;
+    std::vector<std::string> options;
+    std::chrono::milliseconds pause;
+    int frameWidth, frameHeight;
+};
+
+void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverPace : public ::testing::TestWithParam<PaceCase> {};
+
+// Frames counted as the X server sees them arrive. No more than the pause
+// allows; and at least a quarter of that, which only a stalled program misses.
+TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
+{
+    constexpr std::chrono::seconds Counted{3};
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), WindowWidth, WindowHeight);
+    const PaceCase& c = GetParam();
+    std::vector<std::string> command{c.path, "--window-id", std::to_string(window)};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    const ChildProcess program(command, -1, x.RuntimeDir() + "/saver.stderr");
+    const int scale = std::max(1, std::min(WindowWidth / c.frameWidth, WindowHeight / c.frameHeight));
+    const int width = c.frameWidth * scale;
+    const int height = c.frameHeight * scale;
+    // The first frame, then the count.
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (Grab(x.Connection(), window, 0, 0, 1, 1).At(0, 0) == 0xFFFFFFu && std::chrono::steady_clock::now() < deadline)
+        Pause(20ms);
+    const int frames = CountDrawings(x.Connection(), window, (WindowWidth - width) / 2, (WindowHeight - height) / 2,
+                                     width, height, Counted);
+    const int most = static_cast<int>(Counted / c.pause) + 2;
+    EXPECT_LE(frames, most) << FileText(x.RuntimeDir() + "/saver.stderr");
+    EXPECT_GE(frames, most / 4) << FileText(x.RuntimeDir() + "/saver.stderr");
+    EXPECT_TRUE(program.Running()) << FileText(x.RuntimeDir() + "/saver.stderr");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachViewer, SaverPace,
+                         ::testing::Values(PaceCase{"quellet", QUELLET_PATH, {}, 100ms, 80, 60},
+                                           PaceCase{"quelletSolid", QUELLET_PATH, {"--solid"}, 100ms, 80, 60},
+                                           PaceCase{"orlumeDefault", ORLUME_PATH, {}, 10ms, 200, 200},
+                                           PaceCase{"orlumeDelay200ms", ORLUME_PATH, {"--delay", "200000"}, 200ms, 200, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A pace the settings dialog can give, from none at all to the longest.
 struct Pace {
@@ -265,6 +380,7 @@ TEST(SaverStart, RefusesWhatCannotWork)
               "orlume: 'nope' is not a window id\nTry 'orlume --help' for more.\nstatus 2\n");
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --root --delay -1").rfind("orlume: the delay must be", 0), 0u);
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root or --window-id", 0), 0u);
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --fps").rfind("orlume: option '--fps' needs --root or --window-id", 0), 0u);
     EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root or --window-id", 0), 0u);
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
@@ -282,6 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
                       SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
     [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(EachNaming, FastSaver,
+                         ::testing::Values(SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
+                                           SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, SmoothSaver,
                          ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},

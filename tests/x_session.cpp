@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <csignal>
 #include <filesystem>
@@ -226,6 +227,32 @@ Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int
             shot.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
     XDestroyImage(image);
     return shot;
+}
+
+int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int width, int height,
+                  std::chrono::milliseconds over)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return -1;
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    int count = 0;
+    const auto deadline = std::chrono::steady_clock::now() + over;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != eventBase + XDamageNotify) continue;
+            const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            // A large image reaches the server in strips: the first one marks a drawing.
+            if (area.x == x && area.y == y && area.width == width && area.height <= height) ++count;
+        }
+        Pause(std::chrono::milliseconds(5));
+    }
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    return count;
 }
 
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height)

@@ -92,6 +92,11 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout 
 // Reads a rectangle of a window's contents; an empty shot when the window cannot be read.
 Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
 
+// Counts, over the given time, the drawings into a window that cover this
+// rectangle, as the X server reports them; -1 without its damage extension.
+int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int width, int height,
+                  std::chrono::milliseconds over);
+
 // Creates and shows a plain white window of this size at the top left, as a
 // screensaver framework makes one, which no window manager frames; returns its id.
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);

@@ -17,6 +17,12 @@
 
 namespace {
 
+// How often the shown frame rate is worked out anew, and its distance from the window's edges.
+constexpr std::chrono::seconds FrameRatePeriod{1};
+constexpr int FrameRateMargin = 4;
+// The font of the frame rate: one that every X server has built in.
+constexpr const char* FrameRateFont = "fixed";
+
 // A screensaver holds nothing that needs saving, and the X server frees
 // what its connection held, so an ending signal ends the program at once,
 // from the handler. That meets the framework's request whatever the program
@@ -65,16 +71,45 @@ struct TForeignWindow::Connection {
     bool cleared = false;
     bool gone = false;
     std::vector<TPixel> scaled;
+    // The frame rate, drawn in white on black in the bottom-left corner when asked for.
+    TFrameRate frameRate = TFrameRate::Hidden;
+    XFontStruct* font = nullptr;
+    GC textGc = nullptr;
+    std::chrono::steady_clock::time_point countSince = std::chrono::steady_clock::now();
+    int framesCounted = 0;
+    std::string rateText;
+
+    void ShowFrameRate();
 
     ~Connection()
     {
         if (display == nullptr) return;
+        if (textGc != nullptr) XFreeGC(display, textGc);
+        if (font != nullptr) XFreeFont(display, font);
         if (gc != nullptr) XFreeGC(display, gc);
         XCloseDisplay(display);
     }
 };
 
-TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Connection>())
+void TForeignWindow::Connection::ShowFrameRate()
+{
+    ++framesCounted;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> counted = now - countSince;
+    if (counted >= FrameRatePeriod) {
+        char text[32];
+        // Padded, so that a shorter figure covers the whole of a longer one.
+        std::snprintf(text, sizeof text, "FPS: %-8.1f", framesCounted / counted.count());
+        rateText = text;
+        framesCounted = 0;
+        countSince = now;
+    }
+    if (rateText.empty() || textGc == nullptr) return;
+    const int baseline = height - FrameRateMargin - font->descent;
+    XDrawImageString(display, window, textGc, FrameRateMargin, baseline, rateText.data(), static_cast<int>(rateText.size()));
+}
+
+TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate) : x_(std::make_unique<Connection>())
 {
     XSetIOErrorHandler(ConnectionBroke);
     XSetErrorHandler(IgnoreRequestError);
@@ -101,6 +136,17 @@ TForeignWindow::TForeignWindow(unsigned long windowId) : x_(std::make_unique<Con
     values.foreground = BlackPixel(x_->display, DefaultScreen(x_->display));
     values.graphics_exposures = False;
     x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
+
+    x_->frameRate = frameRate;
+    if (frameRate == TFrameRate::Shown) x_->font = XLoadQueryFont(x_->display, FrameRateFont);
+    if (x_->font != nullptr) {
+        XGCValues text{};
+        text.foreground = WhitePixel(x_->display, DefaultScreen(x_->display));
+        text.background = BlackPixel(x_->display, DefaultScreen(x_->display));
+        text.font = x_->font->fid;
+        text.graphics_exposures = False;
+        x_->textGc = XCreateGC(x_->display, x_->window, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &text);
+    }
 }
 
 TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
@@ -119,7 +165,8 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
             id = *parsed;
         }
         programName = commandLine.ProgramName();
-        return {std::make_unique<TForeignWindow>(id), 0};
+        const TFrameRate frameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
+        return {std::make_unique<TForeignWindow>(id, frameRate), 0};
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
         return {nullptr, 1};
@@ -131,12 +178,21 @@ TForeignWindow::~TForeignWindow() = default;
 std::vector<TOption> TForeignWindow::CommandLineOptions()
 {
     return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
-            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"}};
+            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
+            {"fps", "", "as a screensaver, show the frames drawn per second"}};
 }
 
 bool TForeignWindow::Requested(const TCommandLine& commandLine)
 {
     return commandLine.Has("window-id") || commandLine.Has("root");
+}
+
+std::optional<int> TForeignWindow::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> saverOptions)
+{
+    saverOptions.insert(saverOptions.begin(), "fps");
+    for (const std::string& option : saverOptions)
+        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root or --window-id");
+    return std::nullopt;
 }
 
 std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& text)
@@ -193,6 +249,7 @@ void TForeignWindow::Present(const TBitmap& frame)
     image.blue_mask = 0x0000FF;
     XInitImage(&image);
     XPutImage(x_->display, x_->window, x_->gc, &image, 0, 0, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (x_->frameRate == TFrameRate::Shown) x_->ShowFrameRate();
     XFlush(x_->display);
 }
 

@@ -16,12 +16,15 @@
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
 // as ignored) end the program at once with status 0, whatever it is doing;
 // the window going away makes Wait say to end.
+// Whether the frames drawn per second show in the window's bottom-left corner.
+enum class TFrameRate { Hidden, Shown };
+
 class TForeignWindow {
 public:
     // Takes the window with this id on the display DISPLAY names; throws
     // std::runtime_error, with a message for the user, when the display or
     // the window cannot be had, or the window has no true-colour visual.
-    explicit TForeignWindow(unsigned long windowId);
+    explicit TForeignWindow(unsigned long windowId, TFrameRate frameRate = TFrameRate::Hidden);
     // The window a command line names, or, when it cannot be had, the status
     // to end with, its reason already said on standard error.
     struct TOpening {
@@ -31,7 +34,7 @@ public:
 
     // Takes the window --window-id names (decimal, or hexadecimal after 0x)
     // or, for --root, the window XSCREENSAVER_WINDOW names or else the root
-    // window. A malformed id is refused as the command line refuses (2);
+    // window; --fps shows the frame rate. A malformed id is refused as the command line refuses (2);
     // a display or window that cannot be had ends with 1.
     static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
@@ -47,10 +50,15 @@ public:
     // window going away.
     int ExitStatus() const { return 0; }
 
-    // The command line options that name the window: --root and --window-id.
+    // The command line options of the screensaver mode: --root and
+    // --window-id, which name the window, and --fps.
     static std::vector<TOption> CommandLineOptions();
     // True when the command line names a window to draw in, so that the program runs as a screensaver.
     static bool Requested(const TCommandLine& commandLine);
+    // For a command line that names no window: refuses --fps, or the first of
+    // the program's own screensaver options given, and returns the status to
+    // end with (2); returns nothing when none of them was given.
+    static std::optional<int> RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> saverOptions);
 
     // Returns the window id a command line or XSCREENSAVER_WINDOW gives: decimal, or hexadecimal after 0x.
     static std::optional<unsigned long> ParseWindowId(const std::string& text);
