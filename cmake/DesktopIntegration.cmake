@@ -15,6 +15,22 @@ function(metaballs_install_viewer viewer)
   install(FILES desktop/${viewer}.xscreensaver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
           RENAME ${viewer}.xml)
 
+  # Screensaver frameworks run their programs from a folder of hacks, as
+  # Debian installs its own: the viewer is linked there (relative, so that
+  # the link holds wherever the tree is put), and a theme entry runs it.
+  set(hack_dir ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  file(RELATIVE_PATH to_program /${hack_dir} /${CMAKE_INSTALL_BINDIR}/${viewer})
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/hack)
+  file(CREATE_LINK ${to_program} ${CMAKE_CURRENT_BINARY_DIR}/hack/${viewer} SYMBOLIC)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hack/${viewer} DESTINATION ${hack_dir})
+  # The entry names the hack by its full path, known only once the install
+  # prefix is (cpack installs into /usr).
+  set(theme ${CMAKE_CURRENT_BINARY_DIR}/${viewer}.screensaver.desktop)
+  install(CODE "
+    set(hack \"\${CMAKE_INSTALL_PREFIX}/${hack_dir}/${viewer}\")
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/desktop/${viewer}.screensaver.desktop.in ${theme} @ONLY)")
+  install(FILES ${theme} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers RENAME ${viewer}.desktop)
+
   # The manual page, compressed as Debian keeps them (-n: no name or time in it).
   set(manual ${CMAKE_CURRENT_BINARY_DIR}/${viewer}.6.gz)
   add_custom_command(

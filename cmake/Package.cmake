@@ -1,7 +1,8 @@
 # The Debian package of both viewers, made by cpack -G DEB in the build
 # directory: stripped programs, their runtime libraries found by
 # dpkg-shlibdeps, the Wayland platform recommended beside the X11 one that
-# Qt's GUI library carries, and the copyright and changelog Debian expects.
+# Qt's GUI library carries, a screensaver framework suggested, and the
+# copyright and changelog Debian expects.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME metaballs)
 set(CPACK_PACKAGE_VENDOR "Metaballs developers")
@@ -14,7 +15,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "orlume draws eight blobs of their own radii as concentric grey bands, as\n"
     "fast as the machine allows. quellet draws eight point blobs in black and\n"
     "white, as outlines or filled shapes, enlarged four times at up to ten\n"
-    "frames a second.")
+    "frames a second.\n"
+    "\n"
+    "Both also run as X11 screensaver programs: XScreenSaver and MATE's\n"
+    "screensaver can show them in place of the desktop.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -23,6 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/metaballs)
 set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)

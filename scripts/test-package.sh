@@ -19,6 +19,9 @@ package="${packages[0]}"
 # Debian's own checks of the package: no error and no warning.
 lintian --fail-on error,warning "$package" || { echo "FAIL: lintian finds faults in $package"; exit 1; }
 
+suggests="$(dpkg-deb -f "$package" Suggests)"
+[ "$suggests" = "xscreensaver | mate-screensaver" ] || { echo "FAIL: the package suggests '$suggests'"; exit 1; }
+
 installed=""
 cleanup() {
   stop_xvfb
@@ -44,6 +47,15 @@ for viewer in orlume quellet; do
     fail=1
   else
     echo "installed $viewer starts and ends cleanly"
+  fi
+  # As screensaver frameworks find it: the hack their theme entry names, leading to the program.
+  hack="/usr/libexec/xscreensaver/$viewer"
+  if ! grep -qx "Exec=$hack --root" "/usr/share/applications/screensavers/$viewer.desktop" ||
+     [ "$(readlink -f "$hack")" != "/usr/bin/$viewer" ] || [ "$("$hack" --version)" != "$("/usr/bin/$viewer" --version)" ]; then
+    echo "FAIL: the installed theme entry or hack $hack of $viewer"
+    fail=1
+  else
+    echo "installed $hack leads to /usr/bin/$viewer and its theme entry runs it"
   fi
 done
 [ "$fail" -eq 0 ] && echo "1 passed, 0 failed: the package installs and its programs run"

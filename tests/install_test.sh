@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: both
 # programs, a valid launcher, manual page and AppStream metadata for each,
-# and icons at every hicolor size.
+# icons at every hicolor size, and the hack and theme entry that screensaver
+# frameworks run.
 # Usage: install_test.sh BUILD-DIRECTORY
 set -euo pipefail
 prefix="$(mktemp -d)"
@@ -26,6 +27,15 @@ for viewer in orlume quellet; do
   xmllint --noout "$config" || { echo "FAIL: $config is not well-formed"; fail=1; }
   grep -q "<screensaver name=\"$viewer\"" "$config" && grep -q '<command arg="--root"/>' "$config" ||
     { echo "FAIL: $config does not start $viewer on the root"; fail=1; }
+  # Where screensaver frameworks look for their programs and theme entries.
+  hack="$prefix/libexec/xscreensaver/$viewer"
+  [ -L "$hack" ] && [ "$(readlink -f "$hack")" = "$(readlink -f "$prefix/bin/$viewer")" ] ||
+    { echo "FAIL: $hack does not lead to bin/$viewer"; fail=1; }
+  [ "$("$hack" --version)" = "$("$prefix/bin/$viewer" --version)" ] || { echo "FAIL: $hack does not run"; fail=1; }
+  theme="$prefix/share/applications/screensavers/$viewer.desktop"
+  desktop-file-validate --no-hints "$theme" || { echo "FAIL: $theme does not validate"; fail=1; }
+  grep -qx "Exec=$hack --root" "$theme" && grep -qx "TryExec=$hack" "$theme" && grep -qx 'Categories=Screensaver;' "$theme" ||
+    { echo "FAIL: $theme does not run $hack --root as a screensaver"; fail=1; }
   for size in "${sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$viewer.png"
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }

@@ -1,3 +1,4 @@
+#include "frame_check.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <tuple>
-#include <set>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -16,8 +16,9 @@ namespace {
 constexpr int WindowWidth = 640;
 constexpr int WindowHeight = 480;
 
-// How the test names the window to the viewer.
-enum class TNaming { WindowIdDecimal, WindowIdHex, RootWithScreensaverWindow };
+// How the test names the window to the viewer. The settings dialog's
+// preview gives both --root and --window-id.
+enum class TNaming { WindowIdDecimal, WindowIdHex, RootWithScreensaverWindow, RootAndWindowId };
 
 struct SaverCase {
     const char* name;
@@ -38,14 +39,14 @@ protected:
 
     void StartViewer(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> command{"env"};
+        std::vector<std::string> command{"env", "-u", "XSCREENSAVER_WINDOW"};
         const SaverCase& c = GetParam();
         char id[32];
         std::snprintf(id, sizeof id, c.naming == TNaming::WindowIdHex ? "0x%lx" : "%lu", window_);
         if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
         command.push_back(c.path);
-        if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back("--root");
-        else command.insert(command.end(), {"--window-id", id});
+        if (c.naming == TNaming::RootWithScreensaverWindow || c.naming == TNaming::RootAndWindowId) command.push_back("--root");
+        if (c.naming != TNaming::RootWithScreensaverWindow) command.insert(command.end(), {"--window-id", id});
         command.insert(command.end(), extra.begin(), extra.end());
         program_.emplace(command, -1, x_.RuntimeDir() + "/saver.stderr");
     }
@@ -55,34 +56,9 @@ protected:
         return Grab(x_.Connection(), window_, 0, 0, width, height);
     }
 
-    // Says what is wrong with the picture: the frame at the given scale and
-    // place in uniform blocks, grey bands or black and white, black around it.
     std::string WhatIsWrong(const Shot& shot, int scale, int left, int top) const
     {
-        if (shot.pixels.empty()) return "the window cannot be read";
-        const bool fast = GetParam().fast;
-        const int width = (fast ? 80 : 200) * scale;
-        const int height = (fast ? 60 : 200) * scale;
-        std::set<std::uint32_t> levels;
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) {
-                const std::uint32_t p = shot.At(x, y);
-                const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
-                const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-                if (!inside) {
-                    if (p != 0) return "not black around the frame" + where;
-                    continue;
-                }
-                const int blockX = left + (x - left) / scale * scale;
-                const int blockY = top + (y - top) / scale * scale;
-                if (p != shot.At(blockX, blockY)) return "not a uniform block" + where;
-                if (fast && p != 0 && p != 0xFFFFFF) return "not black or white" + where;
-                if (!fast && (p != (p & 0xFF) * 0x010101u || (p & 0xFF) > 159)) return "not a grey of the bands" + where;
-                levels.insert(p);
-            }
-        if (!fast && levels.size() < 40) return "only " + std::to_string(levels.size()) + " greys, not bands";
-        if (fast && levels.size() < 2) return "not both black and white";
-        return {};
+        return WhatIsWrongWithFrame(shot, GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth, {scale, left, top});
     }
 
     // Waits until the picture is right, and returns it.
@@ -111,10 +87,8 @@ protected:
     // The scale and offset the frame must take in a window of this size.
     std::tuple<int, int, int> Placement(int width, int height) const
     {
-        const int frameWidth = GetParam().fast ? 80 : 200;
-        const int frameHeight = GetParam().fast ? 60 : 200;
-        const int scale = std::max(1, std::min(width / frameWidth, height / frameHeight));
-        return {scale, (width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2};
+        const auto [scale, left, top] = PlacementIn(GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth, width, height);
+        return {scale, left, top};
     }
 
     XSession x_;
@@ -257,7 +231,7 @@ struct PaceCase {
     const char* path;
     std::vector<std::string> options;
     std::chrono::milliseconds pause;
-    int frameWidth, frameHeight;
+    TFrameKind kind;
 };
 
 void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
@@ -275,15 +249,13 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     std::vector<std::string> command{c.path, "--window-id", std::to_string(window)};
     command.insert(command.end(), c.options.begin(), c.options.end());
     const ChildProcess program(command, -1, x.RuntimeDir() + "/saver.stderr");
-    const int scale = std::max(1, std::min(WindowWidth / c.frameWidth, WindowHeight / c.frameHeight));
-    const int width = c.frameWidth * scale;
-    const int height = c.frameHeight * scale;
+    const TPlacement placement = PlacementIn(c.kind, WindowWidth, WindowHeight);
     // The first frame, then the count.
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
     while (Grab(x.Connection(), window, 0, 0, 1, 1).At(0, 0) == 0xFFFFFFu && std::chrono::steady_clock::now() < deadline)
         Pause(20ms);
-    const int frames = CountDrawings(x.Connection(), window, (WindowWidth - width) / 2, (WindowHeight - height) / 2,
-                                     width, height, Counted);
+    const int frames = CountDrawings(x.Connection(), window, placement.left, placement.top,
+                                     WindowWidth - 2 * placement.left, WindowHeight - 2 * placement.top, Counted);
     const int most = static_cast<int>(Counted / c.pause) + 2;
     EXPECT_LE(frames, most) << FileText(x.RuntimeDir() + "/saver.stderr");
     EXPECT_GE(frames, most / 4) << FileText(x.RuntimeDir() + "/saver.stderr");
@@ -291,10 +263,10 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, SaverPace,
-                         ::testing::Values(PaceCase{"quellet", QUELLET_PATH, {}, 100ms, 80, 60},
-                                           PaceCase{"quelletSolid", QUELLET_PATH, {"--solid"}, 100ms, 80, 60},
-                                           PaceCase{"orlumeDefault", ORLUME_PATH, {}, 10ms, 200, 200},
-                                           PaceCase{"orlumeDelay200ms", ORLUME_PATH, {"--delay", "200000"}, 200ms, 200, 200}),
+                         ::testing::Values(PaceCase{"quellet", QUELLET_PATH, {}, 100ms, TFrameKind::Fast},
+                                           PaceCase{"quelletSolid", QUELLET_PATH, {"--solid"}, 100ms, TFrameKind::Fast},
+                                           PaceCase{"orlumeDefault", ORLUME_PATH, {}, 10ms, TFrameKind::Smooth},
+                                           PaceCase{"orlumeDelay200ms", ORLUME_PATH, {"--delay", "200000"}, 200ms, TFrameKind::Smooth}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A pace the settings dialog can give, from none at all to the longest.
@@ -395,6 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachViewerEachNaming, Saver,
     ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
                       SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumePreview", ORLUME_PATH, false, TNaming::RootAndWindowId},
                       SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
                       SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "x_session.h"
+
+#include <string>
+
+// Which viewer's frame a screensaver window shows: the smooth viewer's
+// 200 x 200 grey bands or the fast viewer's 80 x 60 black and white.
+enum class TFrameKind { Smooth, Fast };
+
+// Where a frame lies in a window: enlarged by a whole number, centred with
+// the offsets rounded down.
+struct TPlacement {
+    int scale;
+    int left;
+    int top;
+};
+
+// Where the frame must lie in a window of this size.
+TPlacement PlacementIn(TFrameKind kind, int windowWidth, int windowHeight);
+
+// Says what is wrong with a picture of a screensaver window: the frame in
+// uniform blocks at its place, grey bands or black and white, black around
+// it. Empty when nothing is.
+std::string WhatIsWrongWithFrame(const Shot& shot, TFrameKind kind, TPlacement placement);
