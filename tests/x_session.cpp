@@ -129,7 +129,7 @@ XSession::XSession()
     const std::string serverLog = runtimeDir_ + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-displayfd",
+    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", "-displayfd",
                                              std::to_string(pipeFds[1])},
                     pipeFds[1], serverLog);
     close(pipeFds[1]);

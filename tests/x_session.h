@@ -45,6 +45,7 @@ private:
 
 // A private X server (Xvfb) with a window manager (openbox). DISPLAY points at
 // it for this process and all it starts, for as long as the session lives.
+// The server keeps running when its last client leaves, as a desktop's does.
 class XSession {
 public:
     XSession();

@@ -1,0 +1,211 @@
+#include "frame_check.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+// How soon a viewer must end once the framework lets it go: well before the
+// framework would take its window away, which ends any program drawing in it.
+constexpr std::chrono::seconds FrameworkEndingTime{2};
+
+// The entries of the daemon's list, as a user writes them; -select counts from 1.
+struct Entry {
+    const char* name;
+    const char* program;
+    const char* options;
+    TFrameKind kind;
+};
+constexpr Entry Entries[] = {
+    {"orlumeDelay0", "orlume", "--root --delay 0", TFrameKind::Smooth},
+    {"quelletSolid", "quellet", "--root --solid", TFrameKind::Fast},
+    {"orlume", "orlume", "--root", TFrameKind::Smooth},
+    {"quellet", "quellet", "--root", TFrameKind::Fast},
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
+
+std::string ProcFile(int pid, const std::string& name) { return FileText("/proc/" + std::to_string(pid) + "/" + name); }
+
+// A process that has ended, reaped or not.
+bool Ended(int pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    const auto end = stat.rfind(')');
+    return end == std::string::npos || stat.substr(end + 2, 1) == "Z";
+}
+
+int ParentOf(int pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    const auto end = stat.rfind(')');
+    return end == std::string::npos ? -1 : std::stoi(stat.substr(end + 4));
+}
+
+std::string NameOf(int pid)
+{
+    std::string name = ProcFile(pid, "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// The value of a variable in a process's environment.
+std::string EnvironmentOf(int pid, const std::string& variable)
+{
+    const std::string environment = ProcFile(pid, "environ");
+    for (std::size_t at = 0; at < environment.size();) {
+        const std::size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end - at);
+        if (entry.rfind(variable + "=", 0) == 0) return entry.substr(variable.size() + 1);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+// Debian's XScreenSaver daemon on the test's X server, with a home of its
+// own whose list names both viewers. The daemon runs no programs for root,
+// so under root it runs as nobody, with its own copies of the viewers.
+class XScreenSaver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char home[] = "/tmp/metaballs-xscreensaver-XXXXXX";
+        ASSERT_NE(mkdtemp(home), nullptr);
+        home_ = home;
+        for (const auto& [name, path] : {std::pair{"orlume", ORLUME_PATH}, std::pair{"quellet", QUELLET_PATH}})
+            std::filesystem::copy_file(path, home_ + "/" + name);
+        std::ofstream settings(home_ + "/.xscreensaver");
+        settings << "mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\nlock: False\nfade: False\n"
+                    "unfade: False\nsplash: False\ndpmsEnabled: False\nprograms: \\\n";
+        for (const Entry& entry : Entries)
+            settings << "  \"" << entry.name << "\" " << home_ << "/" << entry.program << " " << entry.options << " \\n\\\n";
+        settings << "\n";
+        settings.close();
+
+        std::vector<std::string> command{"env", "HOME=" + home_, "XDG_RUNTIME_DIR=" + home_};
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            for (const auto& file : std::filesystem::recursive_directory_iterator(home_))
+                ASSERT_EQ(chown(file.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            ASSERT_EQ(chown(home_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            command.insert(command.end(), {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+        }
+        command.insert(command.end(), {"xscreensaver", "-no-splash", "-verbose"});
+        daemon_.emplace(command, -1, home_ + "/daemon.log");
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (Command("-version").find("XScreenSaver") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+               daemon_->Running())
+            Pause(50ms);
+        ASSERT_NE(Command("-version").find("XScreenSaver"), std::string::npos) << Log();
+    }
+
+    void TearDown() override
+    {
+        daemon_.reset();
+        std::filesystem::remove_all(home_);
+    }
+
+    static std::string Command(const std::string& arguments)
+    {
+        return RunCommand("timeout 10 xscreensaver-command " + arguments + " 2>&1");
+    }
+    std::string Log() const { return "\nThe daemon's log:\n" + FileText(home_ + "/daemon.log"); }
+
+    // Has the daemon run an entry of its list, and returns the viewer's process.
+    int Select(int index)
+    {
+        const Entry& entry = Entries[index];
+        Command("-select " + std::to_string(index + 1));
+        const std::string program = home_ + "/" + entry.program;
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto& each : std::filesystem::directory_iterator("/proc")) {
+                const std::string name = each.path().filename();
+                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+                const int pid = std::stoi(name);
+                std::error_code error;
+                if (std::filesystem::read_symlink(each.path() / "exe", error) != program || Ended(pid)) continue;
+                // The daemon runs its programs through its graphics helper.
+                const int parent = ParentOf(pid);
+                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
+                EXPECT_EQ(ParentOf(parent), daemon_->Pid()) << "the helper of the daemon";
+                return pid;
+            }
+            Pause(50ms);
+        }
+        ADD_FAILURE() << "the daemon runs no " << entry.name << Log();
+        return -1;
+    }
+
+    // Waits until the viewer shows its frame in the daemon's window, and checks that it animates.
+    void ExpectDrawing(int pid, TFrameKind kind)
+    {
+        const std::string named = EnvironmentOf(pid, "XSCREENSAVER_WINDOW");
+        ASSERT_FALSE(named.empty()) << "the daemon names no window";
+        const unsigned long window = std::stoul(named, nullptr, 0);
+        const TPlacement placement = PlacementIn(kind, ScreenWidth, ScreenHeight);
+        const auto picture = [&] { return Grab(x_.Connection(), window, 0, 0, ScreenWidth, ScreenHeight); };
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        Shot shot = picture();
+        while (!WhatIsWrongWithFrame(shot, kind, placement).empty() && std::chrono::steady_clock::now() < deadline) {
+            Pause(50ms);
+            shot = picture();
+        }
+        ASSERT_EQ(WhatIsWrongWithFrame(shot, kind, placement), "") << Log();
+        while (picture() == shot && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        EXPECT_NE(picture(), shot) << "the blobs move";
+        EXPECT_FALSE(Ended(pid)) << Log();
+    }
+
+    static bool EndsSoon(int pid)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + FrameworkEndingTime;
+        while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        return Ended(pid);
+    }
+
+    XSession x_;
+    std::string home_;
+    std::optional<ChildProcess> daemon_;
+};
+
+class XScreenSaverEntry : public XScreenSaver, public ::testing::WithParamInterface<int> {};
+
+TEST_P(XScreenSaverEntry, RunsTheViewerInItsWindowAndEndsItOnDeactivation)
+{
+    const int pid = Select(GetParam());
+    ASSERT_GT(pid, 0);
+    ExpectDrawing(pid, Entries[GetParam()].kind);
+    Command("-deactivate");
+    EXPECT_TRUE(EndsSoon(pid)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, static_cast<int>(std::size(Entries))),
+                         [](const auto& info) { return std::string(Entries[info.param].name); });
+
+TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
+{
+    for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}}) {
+        SCOPED_TRACE(std::string(Entries[from].name) + " to " + Entries[to].name);
+        const int before = Select(from);
+        ASSERT_GT(before, 0);
+        ExpectDrawing(before, Entries[from].kind);
+        const int after = Select(to);
+        ASSERT_GT(after, 0);
+        EXPECT_TRUE(EndsSoon(before)) << Log();
+        ExpectDrawing(after, Entries[to].kind);
+    }
+}
+
+} // namespace
