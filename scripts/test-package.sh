@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt, starts both installed
-# viewers under Xvfb, and removes the package again. Needs root (or sudo);
-# CI runs it after the other tests.
+# viewers under Xvfb and in MATE's screensaver, and removes the package
+# again. Needs root (or sudo); CI runs it after the other tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xserver.sh
+scripts/install-deps.sh test
 scripts/install-deps.sh package
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
-scripts/build.sh
+scripts/build.sh -DBUILD_TESTING=ON
 # A package of an earlier build must not stand in for this one.
 rm -f build/metaballs_*.deb
 (cd build && cpack -G DEB >/dev/null)
@@ -58,5 +59,9 @@ for viewer in orlume quellet; do
     echo "installed $hack leads to /usr/bin/$viewer and its theme entry runs it"
   fi
 done
-[ "$fail" -eq 0 ] && echo "1 passed, 0 failed: the package installs and its programs run"
+# MATE's screensaver runs only programs from its hack folders: the installed
+# ones, which it finds through their theme entries.
+METABALLS_INSTALLED=1 build/tests/framework_test --gtest_filter='EachTheme/MateScreensaver.*' --gtest_brief=1 ||
+  { echo "FAIL: MATE's screensaver does not run the installed viewers"; fail=1; }
+[ "$fail" -eq 0 ] && echo "1 passed, 0 failed: the package installs and its programs run, also in MATE's screensaver"
 exit "$fail"

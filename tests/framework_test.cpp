@@ -72,10 +72,59 @@ std::string EnvironmentOf(int pid, const std::string& variable)
     return {};
 }
 
+// A process's children of this name; the first one when several are.
+int ChildNamed(int parent, const std::string& name)
+{
+    for (const auto& each : std::filesystem::directory_iterator("/proc")) {
+        const std::string number = each.path().filename();
+        if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int pid = std::stoi(number);
+        if (ParentOf(pid) == parent && NameOf(pid) == name && !Ended(pid)) return pid;
+    }
+    return -1;
+}
+
+// A screensaver framework on the test's X server, and what its programs show.
+class Framework : public ::testing::Test {
+protected:
+    // Waits until the viewer shows its frame in the window the framework
+    // gave it, and checks that it animates.
+    void ExpectDrawing(int pid, TFrameKind kind)
+    {
+        const std::string named = EnvironmentOf(pid, "XSCREENSAVER_WINDOW");
+        ASSERT_FALSE(named.empty()) << "the framework names no window";
+        const unsigned long window = std::stoul(named, nullptr, 0);
+        const TPlacement placement = PlacementIn(kind, ScreenWidth, ScreenHeight);
+        const auto picture = [&] { return Grab(x_.Connection(), window, 0, 0, ScreenWidth, ScreenHeight); };
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        Shot shot = picture();
+        while (!WhatIsWrongWithFrame(shot, kind, placement).empty() && std::chrono::steady_clock::now() < deadline) {
+            Pause(50ms);
+            shot = picture();
+        }
+        ASSERT_EQ(WhatIsWrongWithFrame(shot, kind, placement), "") << Log();
+        while (picture() == shot && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        EXPECT_NE(picture(), shot) << "the blobs move";
+        EXPECT_FALSE(Ended(pid)) << Log();
+    }
+
+    static bool EndsSoon(int pid)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + FrameworkEndingTime;
+        while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        return Ended(pid);
+    }
+
+    // What the framework said, for a failure's message.
+    virtual std::string Log() const = 0;
+
+    XSession x_;
+};
+
 // Debian's XScreenSaver daemon on the test's X server, with a home of its
 // own whose list names both viewers. The daemon runs no programs for root,
 // so under root it runs as nobody, with its own copies of the viewers.
-class XScreenSaver : public ::testing::Test {
+class XScreenSaver : public Framework {
 protected:
     void SetUp() override
     {
@@ -120,7 +169,7 @@ protected:
     {
         return RunCommand("timeout 10 xscreensaver-command " + arguments + " 2>&1");
     }
-    std::string Log() const { return "\nThe daemon's log:\n" + FileText(home_ + "/daemon.log"); }
+    std::string Log() const override { return "\nThe daemon's log:\n" + FileText(home_ + "/daemon.log"); }
 
     // Has the daemon run an entry of its list, and returns the viewer's process.
     int Select(int index)
@@ -148,34 +197,6 @@ protected:
         return -1;
     }
 
-    // Waits until the viewer shows its frame in the daemon's window, and checks that it animates.
-    void ExpectDrawing(int pid, TFrameKind kind)
-    {
-        const std::string named = EnvironmentOf(pid, "XSCREENSAVER_WINDOW");
-        ASSERT_FALSE(named.empty()) << "the daemon names no window";
-        const unsigned long window = std::stoul(named, nullptr, 0);
-        const TPlacement placement = PlacementIn(kind, ScreenWidth, ScreenHeight);
-        const auto picture = [&] { return Grab(x_.Connection(), window, 0, 0, ScreenWidth, ScreenHeight); };
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot = picture();
-        while (!WhatIsWrongWithFrame(shot, kind, placement).empty() && std::chrono::steady_clock::now() < deadline) {
-            Pause(50ms);
-            shot = picture();
-        }
-        ASSERT_EQ(WhatIsWrongWithFrame(shot, kind, placement), "") << Log();
-        while (picture() == shot && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-        EXPECT_NE(picture(), shot) << "the blobs move";
-        EXPECT_FALSE(Ended(pid)) << Log();
-    }
-
-    static bool EndsSoon(int pid)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + FrameworkEndingTime;
-        while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-        return Ended(pid);
-    }
-
-    XSession x_;
     std::string home_;
     std::optional<ChildProcess> daemon_;
 };
@@ -207,5 +228,83 @@ TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
         ExpectDrawing(after, Entries[to].kind);
     }
 }
+
+// MATE's screensaver on a private session bus, its settings in a key file
+// that names one theme. It runs only programs from its hack folders, so it
+// can run the viewers only once they are installed there: the package test
+// installs the package and sets METABALLS_INSTALLED, and then this runs.
+class MateScreensaver : public Framework, public ::testing::WithParamInterface<Entry> {
+protected:
+    void SetUp() override
+    {
+        const std::string hack = std::string("/usr/libexec/xscreensaver/") + GetParam().program;
+        const bool installed = std::filesystem::exists(hack) && std::filesystem::exists("/usr/bin/mate-screensaver");
+        if (!installed && std::getenv("METABALLS_INSTALLED") == nullptr)
+            GTEST_SKIP() << "runs once the package and mate-screensaver are installed";
+        ASSERT_TRUE(installed) << hack << " or mate-screensaver is missing";
+
+        char dir[] = "/tmp/metaballs-mate-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        std::filesystem::create_directories(dir_ + "/config/glib-2.0/settings");
+        std::ofstream(dir_ + "/config/glib-2.0/settings/keyfile")
+            << "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-" << GetParam().program
+            << "']\nlock-enabled=false\nidle-activation-enabled=false\n";
+        // What the session would give: the desktop's name, which the theme
+        // entries are shown in, and the session bus.
+        setenv("XDG_CURRENT_DESKTOP", "MATE", 1);
+        setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+        // The toolkit's accessibility bridge would start services of its own on the bus.
+        setenv("NO_AT_BRIDGE", "1", 1);
+        const std::string bus = dir_ + "/bus";
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+        bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, -1,
+                     dir_ + "/bus.log");
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (!std::filesystem::exists(bus) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        saver_.emplace(std::vector<std::string>{"mate-screensaver", "--no-daemon", "--debug"}, -1, dir_ + "/saver.log");
+        while (Command("--query").find("screensaver is") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            Pause(50ms);
+        ASSERT_NE(Command("--query").find("screensaver is"), std::string::npos) << Log();
+    }
+
+    void TearDown() override
+    {
+        saver_.reset();
+        bus_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME", "GSETTINGS_BACKEND", "NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS"})
+            unsetenv(variable);
+    }
+
+    static std::string Command(const std::string& arguments)
+    {
+        return RunCommand("timeout 10 mate-screensaver-command " + arguments + " 2>&1");
+    }
+    std::string Log() const override { return "\nThe screensaver's log:\n" + FileText(dir_ + "/saver.log"); }
+
+    std::string dir_;
+    std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> saver_;
+};
+
+TEST_P(MateScreensaver, RunsTheThemeInItsWindowAndEndsItOnDeactivation)
+{
+    Command("--activate");
+    int pid = -1;
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while ((pid = ChildNamed(saver_->Pid(), GetParam().program)) < 0 && std::chrono::steady_clock::now() < deadline)
+        Pause(50ms);
+    ASSERT_GT(pid, 0) << "the screensaver runs no " << GetParam().program << Log();
+    EXPECT_EQ(FileText("/proc/" + std::to_string(pid) + "/cmdline"),
+              std::string("/usr/libexec/xscreensaver/") + GetParam().program + '\0' + "--root" + '\0');
+    ExpectDrawing(pid, GetParam().kind);
+    Command("--deactivate");
+    EXPECT_TRUE(EndsSoon(pid)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTheme, MateScreensaver, ::testing::Values(Entries[2], Entries[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
