@@ -20,6 +20,8 @@ for viewer in orlume quellet; do
   manual="$prefix/share/man/man6/$viewer.6.gz"
   [ -s "$manual" ] || { echo "FAIL: $manual"; fail=1; }
   zcat "$manual" | grep -q "^\.SH KEYS AND CONTROLS" || { echo "FAIL: $manual tells no keys"; fail=1; }
+  zcat "$manual" | grep -q "^\.SH ENVIRONMENT" || { echo "FAIL: $manual tells no environment"; fail=1; }
+  zcat "$manual" | grep -A1 "^\.SH NAME" | grep -q "screensaver" || { echo "FAIL: apropos screensaver misses $manual"; fail=1; }
   metainfo="$prefix/share/metainfo/invalid.example.metaballs.$viewer.metainfo.xml"
   appstreamcli validate --no-net "$metainfo" >/dev/null || { echo "FAIL: $metainfo does not validate"; fail=1; }
   grep -q "<launchable type=\"desktop-id\">$viewer.desktop</launchable>" "$metainfo" || { echo "FAIL: $metainfo launches no $viewer.desktop"; fail=1; }
