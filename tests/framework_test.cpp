@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <set>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
-// How soon a viewer must end once the framework lets it go: well before the
-// framework would take its window away, which ends any program drawing in it.
-constexpr std::chrono::seconds FrameworkEndingTime{2};
-
 // The entries of the daemon's list, as a user writes them; -select counts from 1.
 struct Entry {
     const char* name;
@@ -72,16 +69,43 @@ std::string EnvironmentOf(int pid, const std::string& variable)
     return {};
 }
 
-// A process's children of this name; the first one when several are.
-int ChildNamed(int parent, const std::string& name)
+// The processes that have not ended, by their ids.
+std::vector<int> LiveProcesses()
 {
+    std::vector<int> pids;
     for (const auto& each : std::filesystem::directory_iterator("/proc")) {
         const std::string number = each.path().filename();
         if (number.find_first_not_of("0123456789") != std::string::npos) continue;
         const int pid = std::stoi(number);
-        if (ParentOf(pid) == parent && NameOf(pid) == name && !Ended(pid)) return pid;
+        if (!Ended(pid)) pids.push_back(pid);
     }
+    return pids;
+}
+
+// The live processes that run this program file.
+std::set<int> ProcessesOf(const std::string& program)
+{
+    std::set<int> found;
+    for (const int pid : LiveProcesses()) {
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program) found.insert(pid);
+    }
+    return found;
+}
+
+// A process's child of this name; the first one when several are.
+int ChildNamed(int parent, const std::string& name)
+{
+    for (const int pid : LiveProcesses())
+        if (ParentOf(pid) == parent && NameOf(pid) == name) return pid;
     return -1;
+}
+
+// The window a framework gave a program, as the program's environment names it; 0 if none.
+unsigned long WindowOf(int pid)
+{
+    const std::string named = EnvironmentOf(pid, "XSCREENSAVER_WINDOW");
+    return named.empty() ? 0 : std::stoul(named, nullptr, 0);
 }
 
 // A screensaver framework on the test's X server, and what its programs show.
@@ -91,9 +115,8 @@ protected:
     // gave it, and checks that it animates.
     void ExpectDrawing(int pid, TFrameKind kind)
     {
-        const std::string named = EnvironmentOf(pid, "XSCREENSAVER_WINDOW");
-        ASSERT_FALSE(named.empty()) << "the framework names no window";
-        const unsigned long window = std::stoul(named, nullptr, 0);
+        const unsigned long window = WindowOf(pid);
+        ASSERT_NE(window, 0u) << "the framework names no window";
         const TPlacement placement = PlacementIn(kind, ScreenWidth, ScreenHeight);
         const auto picture = [&] { return Grab(x_.Connection(), window, 0, 0, ScreenWidth, ScreenHeight); };
         const auto deadline = std::chrono::steady_clock::now() + PictureTime;
@@ -108,11 +131,27 @@ protected:
         EXPECT_FALSE(Ended(pid)) << Log();
     }
 
-    static bool EndsSoon(int pid)
+    static bool Ends(int pid)
     {
-        const auto deadline = std::chrono::steady_clock::now() + FrameworkEndingTime;
+        const auto deadline = std::chrono::steady_clock::now() + EndingTime;
         while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
         return Ended(pid);
+    }
+
+    // Waits for a viewer to end and says whether it ended on the framework's
+    // signal: while the window it was given still stood. A viewer that lets
+    // the signal pass ends only once the framework takes the window away.
+    bool EndsWhileItsWindowStands(int pid, unsigned long window)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + EndingTime;
+        while (std::chrono::steady_clock::now() < deadline) {
+            // The window first: once it is seen gone, the viewer must have ended before.
+            const bool stands = WindowExists(x_.Connection(), window);
+            if (Ended(pid)) return true;
+            if (!stands) return false;
+            Pause(5ms);
+        }
+        return false;
     }
 
     // What the framework said, for a failure's message.
@@ -175,16 +214,14 @@ protected:
     int Select(int index)
     {
         const Entry& entry = Entries[index];
-        Command("-select " + std::to_string(index + 1));
         const std::string program = home_ + "/" + entry.program;
+        // Selecting the entry that runs starts it anew; the new process is the one wanted.
+        const std::set<int> before = ProcessesOf(program);
+        Command("-select " + std::to_string(index + 1));
         const auto deadline = std::chrono::steady_clock::now() + PictureTime;
         while (std::chrono::steady_clock::now() < deadline) {
-            for (const auto& each : std::filesystem::directory_iterator("/proc")) {
-                const std::string name = each.path().filename();
-                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-                const int pid = std::stoi(name);
-                std::error_code error;
-                if (std::filesystem::read_symlink(each.path() / "exe", error) != program || Ended(pid)) continue;
+            for (const int pid : ProcessesOf(program)) {
+                if (before.count(pid) != 0) continue;
                 // The daemon runs its programs through its graphics helper.
                 const int parent = ParentOf(pid);
                 EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
@@ -209,7 +246,7 @@ TEST_P(XScreenSaverEntry, RunsTheViewerInItsWindowAndEndsItOnDeactivation)
     ASSERT_GT(pid, 0);
     ExpectDrawing(pid, Entries[GetParam()].kind);
     Command("-deactivate");
-    EXPECT_TRUE(EndsSoon(pid)) << Log();
+    EXPECT_TRUE(Ends(pid)) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, static_cast<int>(std::size(Entries))),
@@ -217,15 +254,19 @@ INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, stati
 
 TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
 {
-    for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}}) {
-        SCOPED_TRACE(std::string(Entries[from].name) + " to " + Entries[to].name);
-        const int before = Select(from);
-        ASSERT_GT(before, 0);
-        ExpectDrawing(before, Entries[from].kind);
-        const int after = Select(to);
+    int before = Select(0);
+    ASSERT_GT(before, 0);
+    unsigned long beforeWindow = WindowOf(before);
+    ExpectDrawing(before, Entries[0].kind);
+    for (int next = 1; next < static_cast<int>(std::size(Entries)); ++next) {
+        SCOPED_TRACE(std::string(Entries[next - 1].name) + " to " + Entries[next].name);
+        const int after = Select(next);
         ASSERT_GT(after, 0);
-        EXPECT_TRUE(EndsSoon(before)) << Log();
-        ExpectDrawing(after, Entries[to].kind);
+        const unsigned long afterWindow = WindowOf(after);
+        EXPECT_TRUE(EndsWhileItsWindowStands(before, beforeWindow)) << Log();
+        ExpectDrawing(after, Entries[next].kind);
+        before = after;
+        beforeWindow = afterWindow;
     }
 }
 
@@ -301,7 +342,7 @@ TEST_P(MateScreensaver, RunsTheThemeInItsWindowAndEndsItOnDeactivation)
               std::string("/usr/libexec/xscreensaver/") + GetParam().program + '\0' + "--root" + '\0');
     ExpectDrawing(pid, GetParam().kind);
     Command("--deactivate");
-    EXPECT_TRUE(EndsSoon(pid)) << Log();
+    EXPECT_TRUE(Ends(pid)) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTheme, MateScreensaver, ::testing::Values(Entries[2], Entries[3]),

@@ -274,6 +274,12 @@ void ResizeWindow(_XDisplay* display, unsigned long window, int width, int heigh
     XSync(display, False);
 }
 
+bool WindowExists(_XDisplay* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
 void DestroyWindow(_XDisplay* display, unsigned long window)
 {
     XDestroyWindow(display, window);

@@ -102,6 +102,8 @@ int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int wi
 // screensaver framework makes one, which no window manager frames; returns its id.
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);
 void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height);
+// True while the window exists, whoever made it.
+bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);
 
 // Sleeps for a while on the test's side.
