@@ -8,6 +8,14 @@ file(WRITE ${PROJECT_BINARY_DIR}/icon-sizes.txt "${METABALLS_ICON_SIZES}\n")
 # icon tool draws at build time at every hicolor size.
 function(metaballs_install_viewer viewer)
   install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # An install that strips (as cpack's does) strips as Debian does: the
+  # compiler's notes in .comment and .note go too.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${viewer}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
   install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES desktop/${viewer}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           RENAME invalid.example.metaballs.${viewer}.metainfo.xml)

@@ -1,8 +1,8 @@
 # The Debian package of both viewers, made by cpack -G DEB in the build
-# directory: stripped programs, their runtime libraries found by
-# dpkg-shlibdeps, the Wayland platform recommended beside the X11 one that
-# Qt's GUI library carries, a screensaver framework suggested, and the
-# copyright and changelog Debian expects.
+# directory: programs stripped as Debian strips them, their runtime
+# libraries found by dpkg-shlibdeps, the Wayland platform recommended beside
+# the X11 one that Qt's GUI library carries, a screensaver framework
+# suggested, and the copyright and changelog Debian expects.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME metaballs)
 set(CPACK_PACKAGE_VENDOR "Metaballs developers")
@@ -26,7 +26,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/metaballs)
@@ -38,4 +38,16 @@ add_custom_command(
   COMMENT "Compressing the changelog")
 add_custom_target(changelog ALL DEPENDS ${changelog})
 install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
+# The same tree makes the same package, byte for byte: every date in it is
+# the changelog's, which cpack takes from SOURCE_DATE_EPOCH.
+set(changelog_source ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog_source})
+execute_process(COMMAND dpkg-parsechangelog -l ${changelog_source} -S Timestamp
+                OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE parsed ERROR_QUIET)
+if(parsed EQUAL 0)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackageDates.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} ${changelog_time})\n")
+else()
+  message(STATUS "dpkg-parsechangelog is missing: the package's dates are the build's")
+endif()
 include(CPack)

@@ -17,14 +17,40 @@ rm -f build/metaballs_*.deb
 packages=(build/metaballs_*.deb)
 [ "${#packages[@]}" -eq 1 ] && [ -f "${packages[0]}" ] || { echo "FAIL: cpack made no single package: ${packages[*]}"; exit 1; }
 package="${packages[0]}"
-# Debian's own checks of the package: no error and no warning.
-lintian --fail-on error,warning "$package" || { echo "FAIL: lintian finds faults in $package"; exit 1; }
+# Debian's own checks of the package, the pedantic ones too: nothing to say.
+lintian --pedantic --fail-on error,warning,info,pedantic "$package" || { echo "FAIL: lintian finds faults in $package"; exit 1; }
+
+# Reproducible: the same tree, packaged again once the clock has moved on, gives the same bytes.
+first="$(mktemp)"
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$first" "$unpacked"' EXIT
+cp "$package" "$first"
+start="$(date +%s)"
+while [ "$(date +%s)" -le "$((start + 1))" ]; do sleep 0.1; done
+(cd build && cpack -G DEB >/dev/null)
+cmp -s "$package" "$first" || { echo "FAIL: two builds of the same tree give different packages"; exit 1; }
+
+# The packaged programs: hardened as Debian builds them, stripped as it strips them.
+dpkg-deb -x "$package" "$unpacked"
+for viewer in orlume quellet; do
+  program="$unpacked/usr/bin/$viewer"
+  readelf -h "$program" | grep -q 'Type: *DYN' || { echo "FAIL: $viewer is not position-independent"; exit 1; }
+  readelf -l "$program" | grep -q GNU_RELRO && readelf -d "$program" | grep -q BIND_NOW ||
+    { echo "FAIL: $viewer lacks full RELRO"; exit 1; }
+  symbols="$(readelf --dyn-syms -W "$program")"
+  grep -q __stack_chk_fail <<<"$symbols" || { echo "FAIL: $viewer has no stack protector"; exit 1; }
+  grep -q '__[a-z]*printf_chk' <<<"$symbols" || { echo "FAIL: $viewer calls no fortified functions"; exit 1; }
+  sections="$(readelf -S -W "$program")"
+  ! grep -qE ' \.(comment|note|symtab|debug_info) ' <<<"$sections" || { echo "FAIL: $viewer is not stripped as Debian strips"; exit 1; }
+done
+echo "the package is lintian-clean, reproducible, hardened and stripped"
 
 suggests="$(dpkg-deb -f "$package" Suggests)"
 [ "$suggests" = "xscreensaver | mate-screensaver" ] || { echo "FAIL: the package suggests '$suggests'"; exit 1; }
 
 installed=""
 cleanup() {
+  rm -rf "$first" "$unpacked"
   stop_xvfb
   if [ -n "$installed" ]; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q metaballs >/dev/null || true
