@@ -9,9 +9,9 @@ const TProgramAbout About{
     .Name = "orlume",
     .Version = METABALLS_VERSION,
     .Summary = "Animates metaballs: eight blobs of their own radii, shown as concentric grey bands.",
-    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them as fast\n"
-                   "as the machine allows; pressed again, it starts over with a fresh set. Escape stops\n"
-                   "the animation and keeps the last frame. Closing the window ends the program.\n",
+    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them as fast "
+                   "as the machine allows; pressed again, it starts over with a fresh set. Escape stops "
+                   "the animation and keeps the last frame. Closing the window ends the program.",
     .Options = SaverOptions(),
 };
 

@@ -9,11 +9,11 @@ const TProgramAbout About{
     .Name = "quellet",
     .Version = METABALLS_VERSION,
     .Summary = "Animates metaballs: eight point blobs in black and white, as outlines or filled shapes.",
-    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them at up to\n"
-                   "ten frames a second, enlarged four times; pressed again, it starts over with a fresh\n"
-                   "set. \"Solid Color\" (Tab to it, Space toggles it) fills the shapes instead of\n"
-                   "outlining them. Escape stops the animation and keeps the last frame. Closing the\n"
-                   "window ends the program.\n",
+    .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them at up "
+                   "to ten frames a second, enlarged four times; pressed again, it starts over with a "
+                   "fresh set. \"Solid Color\" (Tab to it, Space toggles it) fills the shapes instead of "
+                   "outlining them. Escape stops the animation and keeps the last frame. Closing the "
+                   "window ends the program.",
     .Options = SaverOptions(),
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <tuple>
 #include <set>
+#include <sstream>
 
 using namespace std::chrono_literals;
 
@@ -443,6 +444,15 @@ TEST_P(CommandLineOfTheProgram, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow
     EXPECT_NE(helpOut.find("Escape"), std::string::npos) << "it names the keys";
     EXPECT_NE(helpOut.find("man 6 " + name), std::string::npos) << "and the manual";
     EXPECT_EQ(helpErr, "");
+    std::istringstream lines(helpOut);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+
+    // An answer that cannot be written is a failure, as GNU programs report it.
+    for (const char* output : {"--version >/dev/full", "--help >/dev/full", "--version >&-"}) {
+        const auto [failedOut, failedErr, failedStatus] = Run(output);
+        EXPECT_EQ(failedStatus, "status 1\n") << output;
+        EXPECT_EQ(failedErr.rfind(name + ": write error: ", 0), 0u) << output << ": " << failedErr;
+    }
 
     const auto [versionOut, versionErr, versionStatus] = Run("--version");
     EXPECT_EQ(versionStatus, "status 0\n");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what lands there: both
-# programs, a valid launcher, manual page and AppStream metadata for each,
-# icons at every hicolor size, and the hack and theme entry that screensaver
-# frameworks run.
+# programs, a valid launcher, a manual page that mandoc finds no fault in and
+# AppStream metadata for each, icons at every hicolor size, and the hack and
+# theme entry that screensaver frameworks run.
 # Usage: install_test.sh BUILD-DIRECTORY
 set -euo pipefail
 prefix="$(mktemp -d)"
@@ -20,6 +20,7 @@ for viewer in orlume quellet; do
   manual="$prefix/share/man/man6/$viewer.6.gz"
   [ -s "$manual" ] || { echo "FAIL: $manual"; fail=1; }
   zcat "$manual" | grep -q "^\.SH KEYS AND CONTROLS" || { echo "FAIL: $manual tells no keys"; fail=1; }
+  lint="$(mandoc -T lint "$manual" 2>&1)" && [ -z "$lint" ] || { echo "FAIL: mandoc finds faults in $manual: $lint"; fail=1; }
   zcat "$manual" | grep -q "^\.SH ENVIRONMENT" || { echo "FAIL: $manual tells no environment"; fail=1; }
   zcat "$manual" | grep -A1 "^\.SH NAME" | grep -q "screensaver" || { echo "FAIL: apropos screensaver misses $manual"; fail=1; }
   metainfo="$prefix/share/metainfo/invalid.example.metaballs.$viewer.metainfo.xml"

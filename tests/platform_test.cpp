@@ -11,9 +11,11 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <utility>
@@ -176,8 +178,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"MissingValue", {"--delay"}, 2, "option '--delay' needs a value"},
                       CommandLineCase{"ValueForASwitch", {"--root=yes"}, 2, "option '--root=yes' takes no value"},
                       CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display=:3", "-reverse"}, std::nullopt, ""},
-                      CommandLineCase{"OwnOptions", {"--delay", "500", "--root"}, std::nullopt, ""}),
+                      CommandLineCase{"OwnOptions", {"--delay", "500", "--root"}, std::nullopt, ""},
+                      CommandLineCase{"EndOfOptions", {"--root", "--"}, std::nullopt, ""},
+                      CommandLineCase{"WordAfterTheEndOfOptions", {"--", "--help"}, 2, "unexpected argument '--help'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineHelp, FitsInEightyColumnsAndKeepsEveryWordInOrder)
+{
+    const std::string summary = "Shows a great many things of every kind, with a summary long enough to need a second line.";
+    const std::string description = "First paragraph, which goes on and on about what the program shows and how, well past "
+                                    "the end of one line.\n\nSecond paragraph.";
+    const std::string help = "what this option does, told at such length that it cannot fit on the line it begins";
+    const TCommandLine commandLine({.Name = "viewer", .Summary = summary, .Description = description,
+                                    .Options = {{"a-rather-long-option", "VALUE", help}}});
+    const std::string text = commandLine.Help();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    const auto words = [](const std::string& of) {
+        std::vector<std::string> found;
+        std::istringstream in(of);
+        for (std::string word; in >> word;) found.push_back(word);
+        return found;
+    };
+    const std::vector<std::string> all = words(text);
+    for (const std::string& expected : {summary + " " + description, "--a-rather-long-option VALUE " + help}) {
+        const std::vector<std::string> wanted = words(expected);
+        EXPECT_NE(std::search(all.begin(), all.end(), wanted.begin(), wanted.end()), all.end()) << expected << "\n" << text;
+    }
+    EXPECT_NE(text.find("line.\n\nSecond paragraph.\n"), std::string::npos) << "paragraphs stay apart\n" << text;
+    EXPECT_NE(text.find("\n                        "), std::string::npos) << "an option's text goes on in its column\n" << text;
+}
 
 TEST(CommandLineValues, AreWhatWasGiven)
 {

@@ -1,8 +1,11 @@
 #include "platform/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -17,6 +20,51 @@ bool Among(const std::string& name, const auto& names)
     return std::any_of(std::begin(names), std::end(names), [&](const char* each) { return name == each; });
 }
 
+// The help fits a terminal of 80 columns; an option's text starts in a column of its own.
+constexpr std::size_t HelpWidth = 79;
+constexpr std::size_t OptionTextColumn = 24;
+
+// Lays out the words in lines of at most HelpWidth columns: the first line
+// goes on from lead, the others start with indent spaces.
+std::string Fill(const std::string& lead, const std::string& words, std::size_t indent)
+{
+    std::string text;
+    std::string line = lead;
+    bool lineHasWords = false;
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        if (lineHasWords && line.size() + 1 + word.size() > HelpWidth) {
+            text += line + "\n";
+            line.assign(indent, ' ');
+            lineHasWords = false;
+        }
+        if (lineHasWords) line += ' ';
+        line += word;
+        lineHasWords = true;
+    }
+    return text + line + "\n";
+}
+
+// Each paragraph of the text (they are parted by blank lines) filled on its own.
+std::string FillParagraphs(const std::string& text)
+{
+    std::string filled;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\n\n", at);
+        if (end == std::string::npos) end = text.size();
+        if (!filled.empty()) filled += "\n";
+        filled += Fill("", text.substr(at, end - at), 0);
+        at = end + 2;
+    }
+    return filled;
+}
+
+// Writes the text on standard output; false, with errno set, when it could not be written.
+bool WriteOut(const std::string& text)
+{
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
 } // namespace
 
 TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
@@ -26,6 +74,11 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
     given_.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        // "--" ends the options; the programs take no other words.
+        if (word == "--") {
+            if (i + 1 < argc) return Refuse("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            break;
+        }
         if (word.size() < 2 || word[0] != '-') return Refuse("unexpected argument '" + word + "'");
         // Both -name and --name, with the value after '=' or in the next word.
         std::string name = word.substr(word[1] == '-' ? 2 : 1);
@@ -36,8 +89,9 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
         }
         if (name == "help" || name == "version") {
             if (value) return Refuse("option '--" + name + "' takes no value");
-            std::fputs(name == "help" ? Help().c_str() : (about_.Name + " " + about_.Version + "\n").c_str(), stdout);
-            return 0;
+            if (WriteOut(name == "help" ? Help() : about_.Name + " " + about_.Version + "\n")) return 0;
+            std::fprintf(stderr, "%s: write error: %s\n", about_.Name.c_str(), std::strerror(errno));
+            return 1;
         }
         const auto own = std::find_if(about_.Options.begin(), about_.Options.end(), [&](const TOption& o) { return o.Name == name; });
         const bool toolkitValue = Among(name, ToolkitOptionsWithValue);
@@ -71,17 +125,18 @@ std::optional<std::string> TCommandLine::ValueOf(const std::string& name) const
 
 std::string TCommandLine::Help() const
 {
-    std::string text = "Usage: " + about_.Name + " [OPTION]...\n" + about_.Summary + "\n\n" + about_.Description + "\nOptions:\n";
+    std::string text = "Usage: " + about_.Name + " [OPTION]...\n" + FillParagraphs(about_.Summary) + "\n" +
+                       FillParagraphs(about_.Description) + "\nOptions:\n";
     const auto line = [&](const std::string& left, const std::string& help) {
         std::string padded = "  " + left;
-        padded.resize(std::max<std::size_t>(padded.size() + 2, 24), ' ');
-        text += padded + help + "\n";
+        padded.resize(std::max(padded.size() + 2, OptionTextColumn), ' ');
+        text += Fill(padded, help, OptionTextColumn);
     };
     for (const TOption& option : about_.Options)
         line("--" + option.Name + (option.Argument.empty() ? "" : " " + option.Argument), option.Help);
     line("--help", "show this help and end");
     line("--version", "show the version and end");
-    text += "The toolkit's own options, such as -platform NAME or -display DISPLAY, also apply.\n\n";
+    text += FillParagraphs("The toolkit's own options, such as -platform NAME or -display DISPLAY, also apply.") + "\n";
     text += "The manual page tells more: man 6 " + about_.Name + "\n";
     return text;
 }

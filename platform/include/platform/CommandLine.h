@@ -16,21 +16,23 @@ struct TOption {
 struct TProgramAbout {
     std::string Name{};
     std::string Version{};
-    std::string Summary{};           // one line: what the program is
-    std::string Description{};       // what it shows and its keys, in short paragraphs
+    std::string Summary{};           // one sentence: what the program is
+    std::string Description{};       // what it shows and its keys, in paragraphs parted by blank lines
     std::vector<TOption> Options{};  // the program's own, beside --help and --version
 };
 
 // Reads the command line before any display is opened. --help and --version
-// are answered on standard output; an unknown option or a stray word is
-// refused on standard error. The toolkit's own options (-platform, -display
-// and the like) pass through to the application object.
+// are answered on standard output, the help laid out within 79 columns; an
+// unknown option or a stray word is refused on standard error. "--" ends the
+// options. The toolkit's own options (-platform, -display and the like)
+// pass through to the application object.
 class TCommandLine {
 public:
     explicit TCommandLine(TProgramAbout about);
 
     // Returns the status to end the program with at once (0 after --help or
-    // --version, 2 for a command line it refuses), or nothing to go on.
+    // --version, 1 when their answer cannot be written, 2 for a command line
+    // it refuses), or nothing to go on.
     std::optional<int> Read(int argc, char** argv);
 
     // True when the option was given.
