@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts a viewer under a headless Wayland compositor (weston), checks that it
-# shows its "Metaballs" window with its own app id, and that it ends cleanly
-# when the session asks it to (SIGTERM).
+# shows its "Metaballs" window with its own app id without loading the GL
+# stack, and that it ends cleanly when the session asks it to (SIGTERM).
 # Usage: wayland_test.sh VIEWER-PATH
 set -euo pipefail
 viewer="$1"
@@ -33,6 +33,12 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 sleep 0.3
+# The window paints with the processor into shared memory, so no GL
+# implementation is loaded (the toolkit links only the small dispatch
+# libraries of the GL vendor-neutral loader).
+gl=""
+[ -r "/proc/$program/maps" ] &&
+  gl="$(grep -oE '[^ ]*(libEGL_|libGLX_|libgbm|libglapi|libgallium|/dri/)[^ ]*' "/proc/$program/maps" | sort -u || true)"
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?
@@ -41,8 +47,9 @@ fail=0
 [ -n "$shown" ] || { echo "FAIL: $name showed no Metaballs window"; fail=1; }
 grep -q "set_app_id(\"$name\")" "$runtime/client.log" || { echo "FAIL: $name did not give its app id"; fail=1; }
 [ "$status" -eq 0 ] || { echo "FAIL: $name ended with status $status"; fail=1; }
+[ -z "$gl" ] || { echo "FAIL: $name loaded a GL implementation:" $gl; fail=1; }
 if [ "$fail" -ne 0 ]; then
   grep -v '^\[' "$runtime/client.log" | head -20
   exit 1
 fi
-echo "$name: window shown under Wayland, app id $name, ended cleanly"
+echo "$name: window shown under Wayland, app id $name, no GL implementation loaded, ended cleanly"
