@@ -28,3 +28,6 @@ echo "Chart: docs/frame-time.svg"
 echo "Memory and processor use on X11 and on Wayland:"
 stop_xvfb
 bench/footprint.sh build
+
+echo "What the hardened build costs (time per frame in ns, hardened over plain):"
+bench/hardening.sh build
