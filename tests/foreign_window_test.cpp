@@ -1,6 +1,9 @@
+#include "NativePixels.h"
 #include "platform/ForeignWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <optional>
 #include <string>
@@ -24,6 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::tuple{"0", std::optional<unsigned long>{}}, std::tuple{"12a", std::optional<unsigned long>{}},
                       std::tuple{"-5", std::optional<unsigned long>{}}, std::tuple{" 42", std::optional<unsigned long>{}},
                       std::tuple{"0x-1", std::optional<unsigned long>{}},
+                      std::tuple{"0x1fffffff", std::optional<unsigned long>{0x1FFFFFFF}},
+                      std::tuple{"0x20000000", std::optional<unsigned long>{}},
+                      std::tuple{"4297064449", std::optional<unsigned long>{}},
                       std::tuple{"99999999999999999999999", std::optional<unsigned long>{}}));
 
 struct ScaleCase {
@@ -48,5 +54,109 @@ INSTANTIATE_TEST_SUITE_P(Windows, Scales,
                                            ScaleCase{80, 60, 421, 301, 5}, ScaleCase{200, 200, 1920, 1080, 5},
                                            ScaleCase{200, 200, 399, 1000, 1}, ScaleCase{200, 200, 100, 100, 1},
                                            ScaleCase{80, 60, 0, 0, 1}));
+
+// The layouts of the true-colour visuals X servers offer.
+constexpr TPixelLayout Rgb24{0xFF0000, 0x00FF00, 0x0000FF, 24, 32};
+constexpr TPixelLayout Argb32{0xFF0000, 0x00FF00, 0x0000FF, 32, 32};
+constexpr TPixelLayout Rgb565{0xF800, 0x07E0, 0x001F, 16, 16};
+constexpr TPixelLayout Rgb555{0x7C00, 0x03E0, 0x001F, 15, 16};
+constexpr TPixelLayout Rgb30{0x3FF00000, 0x000FFC00, 0x000003FF, 30, 32};
+constexpr TPixelLayout Bgr24{0x0000FF, 0x00FF00, 0xFF0000, 24, 32};
+
+struct PixelCase {
+    const char* name;
+    TPixelLayout layout;
+    TPixel frame;
+    std::uint32_t native;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
+
+class NativePixels : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(NativePixels, KeepBlackWhiteAndGreysAndAreOpaque)
+{
+    const PixelCase c = GetParam();
+    ASSERT_TRUE(Convertible(c.layout));
+    EXPECT_EQ(NativePixel(c.frame, c.layout), c.native) << std::hex << NativePixel(c.frame, c.layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NativePixels,
+    ::testing::Values(PixelCase{"Rgb24Grey", Rgb24, 0xFF9F9F9F, 0x9F9F9F}, PixelCase{"Rgb24Colour", Rgb24, 0xFF123456, 0x123456},
+                      PixelCase{"Argb32Black", Argb32, 0xFF000000, 0xFF000000},
+                      PixelCase{"Argb32White", Argb32, 0xFFFFFFFF, 0xFFFFFFFF},
+                      PixelCase{"Rgb565Black", Rgb565, 0xFF000000, 0x0000}, PixelCase{"Rgb565White", Rgb565, 0xFFFFFFFF, 0xFFFF},
+                      PixelCase{"Rgb565Grey", Rgb565, 0xFF808080, 0x8410}, PixelCase{"Rgb555White", Rgb555, 0xFFFFFFFF, 0x7FFF},
+                      PixelCase{"Rgb30White", Rgb30, 0xFFFFFFFF, 0x3FFFFFFF},
+                      // Widened by repeating the top bits: 0x80 becomes 0x202, which reads back as 0x80.
+                      PixelCase{"Rgb30Grey", Rgb30, 0xFF808080, 0x20280A02}, PixelCase{"Bgr24Colour", Bgr24, 0xFF123456, 0x563412}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NativePixelLayouts, AreRefusedWhenTheConversionCannotHoldThem)
+{
+    EXPECT_FALSE(Convertible({0, 0, 0, 8, 8})) << "a palette";
+    EXPECT_FALSE(Convertible({0xFF0000, 0x00FF00, 0x0000FF, 24, 24})) << "packed 24-bit pixels";
+    EXPECT_FALSE(Convertible({0xFF0000, 0xFF0000, 0x0000FF, 24, 32})) << "masks that overlap";
+    EXPECT_FALSE(Convertible({0xF0F000, 0x000F00, 0x0000FF, 24, 32})) << "a mask with a gap";
+    EXPECT_FALSE(Convertible({0x1F0000, 0x00F800, 0x0007FF, 16, 16})) << "a mask beyond the depth";
+}
+
+// The plain way: the whole frame enlarged, then the area cut out of it.
+std::vector<std::uint32_t> EnlargedArea(const std::vector<std::uint32_t>& native, int frameWidth, int frameHeight, int scale,
+                                        int frameLeft, int frameTop, TArea area)
+{
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(frameWidth) * scale * frameHeight * scale);
+    for (int y = 0; y < frameHeight * scale; ++y)
+        for (int x = 0; x < frameWidth * scale; ++x)
+            whole[static_cast<std::size_t>(y) * frameWidth * scale + x] = native[(y / scale) * frameWidth + x / scale];
+    std::vector<std::uint32_t> cut;
+    for (int y = area.Top; y < area.Top + area.Height; ++y)
+        for (int x = area.Left; x < area.Left + area.Width; ++x)
+            cut.push_back(whole[static_cast<std::size_t>(y - frameTop) * frameWidth * scale + (x - frameLeft)]);
+    return cut;
+}
+
+struct EnlargeCase {
+    const char* name;
+    int bitsPerPixel, scale, frameLeft, frameTop;
+    TArea area;
+};
+
+void PrintTo(const EnlargeCase& c, std::ostream* out) { *out << c.name; }
+
+class Enlargement : public ::testing::TestWithParam<EnlargeCase> {};
+
+TEST_P(Enlargement, GivesThePlainEnlargementOfTheArea)
+{
+    constexpr int FrameWidth = 7;
+    constexpr int FrameHeight = 5;
+    const EnlargeCase c = GetParam();
+    std::vector<std::uint32_t> native(FrameWidth * FrameHeight);
+    for (std::size_t i = 0; i < native.size(); ++i) native[i] = static_cast<std::uint32_t>(0x1000 + i * 0x111) & (c.bitsPerPixel == 16 ? 0xFFFF : 0xFFFFFFFF);
+    const int bytesPerPixel = c.bitsPerPixel / 8;
+    const std::size_t bytesPerLine = (static_cast<std::size_t>(c.area.Width) * bytesPerPixel + 3) / 4 * 4;
+    // One byte past the rows catches a write beyond them.
+    std::vector<std::uint8_t> band(bytesPerLine * c.area.Height + 1, 0xAB);
+    EnlargeInto(band.data(), bytesPerLine, native, FrameWidth, c.bitsPerPixel, c.scale, c.frameLeft, c.frameTop, c.area);
+    std::vector<std::uint32_t> got;
+    for (int y = 0; y < c.area.Height; ++y)
+        for (int x = 0; x < c.area.Width; ++x) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, band.data() + y * bytesPerLine + x * bytesPerPixel, bytesPerPixel);
+            got.push_back(value);
+        }
+    EXPECT_EQ(got, EnlargedArea(native, FrameWidth, FrameHeight, c.scale, c.frameLeft, c.frameTop, c.area));
+    EXPECT_EQ(band.back(), 0xAB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, Enlargement,
+    ::testing::Values(EnlargeCase{"Whole32", 32, 3, 0, 0, {0, 0, 21, 15}}, EnlargeCase{"Whole16", 16, 3, 0, 0, {0, 0, 21, 15}},
+                      EnlargeCase{"ScaleOne", 32, 1, 2, 1, {2, 1, 7, 5}},
+                      EnlargeCase{"PartOfBlocks32", 32, 4, 10, 20, {13, 22, 17, 9}},
+                      EnlargeCase{"PartOfBlocks16OddWidth", 16, 4, 10, 20, {11, 23, 9, 13}},
+                      EnlargeCase{"OneColumn", 32, 5, 0, 0, {34, 0, 1, 25}}, EnlargeCase{"OneRow", 16, 5, 0, 0, {0, 24, 35, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"StrayWord", {"file.png"}, 2, "unexpected argument 'file.png'"},
                       CommandLineCase{"MissingValue", {"--delay"}, 2, "option '--delay' needs a value"},
                       CommandLineCase{"ValueForASwitch", {"--root=yes"}, 2, "option '--root=yes' takes no value"},
-                      CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display=:3", "-reverse"}, std::nullopt, ""},
+                      CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display", ":3", "-reverse"}, std::nullopt, ""},
+                      CommandLineCase{"ToolkitValueAfterEquals", {"--display=:3"}, 2, "option '--display=:3' must have its value apart: '--display :3'"},
                       CommandLineCase{"OwnOptions", {"--delay", "500", "--root"}, std::nullopt, ""},
                       CommandLineCase{"EndOfOptions", {"--root", "--"}, std::nullopt, ""},
                       CommandLineCase{"WordAfterTheEndOfOptions", {"--", "--help"}, 2, "unexpected argument '--help'"}),
@@ -219,6 +220,11 @@ TEST(CommandLineValues, AreWhatWasGiven)
     EXPECT_EQ(commandLine.ValueOf("window-id"), "0x2a");
     EXPECT_FALSE(commandLine.Has("root"));
     EXPECT_EQ(commandLine.ValueOf("root"), std::nullopt);
+
+    char b1[] = "-display", b2[] = ":7";
+    char* toolkit[] = {a0, b1, b2, nullptr};
+    ASSERT_EQ(commandLine.Read(3, toolkit), std::nullopt);
+    EXPECT_EQ(commandLine.ValueOf("display"), ":7") << "the toolkit's values are known too";
 }
 
 // Returns the handler now set for a signal.

@@ -99,11 +99,14 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
             return Refuse("unknown option '" + word + "'");
         const bool takesValue = own != about_.Options.end() ? !own->Argument.empty() : toolkitValue;
         if (!takesValue && value) return Refuse("option '" + word + "' takes no value");
+        // The toolkit reads its options' values only from the next word.
+        if (toolkitValue && value)
+            return Refuse("option '" + word + "' must have its value apart: '" + word.substr(0, word.find('=')) + " " + *value + "'");
         if (takesValue && !value) {
             if (i + 1 >= argc) return Refuse("option '" + word + "' needs a value");
             value = argv[++i];
         }
-        if (own != about_.Options.end()) given_[name] = value.value_or("");
+        given_[name] = value.value_or("");
     }
     return std::nullopt;
 }

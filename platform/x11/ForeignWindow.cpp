@@ -1,11 +1,13 @@
 #include "platform/ForeignWindow.h"
 
 #include "EndingSignals.h"
+#include "NativePixels.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -30,13 +32,49 @@ constexpr const char* FrameRateFont = "fixed";
 // server that is slow, grabbed or stopped.
 void EndAtOnce(int) { _exit(0); }
 
-// The program's name, for the one message that comes from Xlib's callback.
+// The program's name and the display it draws on, for the one message that
+// comes from Xlib's callback.
 std::string programName = "screensaver";
+std::string shownDisplay;
 
-std::string DisplayName()
+// A frame goes to the window in bands of at most this many bytes, so that a
+// window of any size takes requests, and memory, of a bounded size.
+constexpr std::size_t BandBytes = std::size_t{1} << 20;
+// X resource ids take 29 bits.
+constexpr unsigned long LargestWindowId = 0x1FFFFFFF;
+// The standard 24-bit layout, which frame pixels have already.
+constexpr std::uint32_t RedOf24 = 0xFF0000;
+constexpr std::uint32_t GreenOf24 = 0x00FF00;
+constexpr std::uint32_t BlueOf24 = 0x0000FF;
+
+std::string EnvironmentDisplay()
 {
     const char* name = std::getenv("DISPLAY");
     return name != nullptr ? name : "";
+}
+
+TArea Intersection(TArea a, TArea b)
+{
+    const int left = std::max(a.Left, b.Left);
+    const int top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// How the window's visual lays out its pixels in the server's image format.
+TPixelLayout LayoutOf(Display* display, const XWindowAttributes& attributes)
+{
+    TPixelLayout layout{static_cast<std::uint32_t>(attributes.visual->red_mask),
+                        static_cast<std::uint32_t>(attributes.visual->green_mask),
+                        static_cast<std::uint32_t>(attributes.visual->blue_mask), attributes.depth, 0};
+    int count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == attributes.depth) layout.BitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    return layout;
 }
 
 std::string Hex(unsigned long id)
@@ -53,7 +91,7 @@ int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
 // The connection itself broke: the display went away.
 int ConnectionBroke(Display*)
 {
-    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), DisplayName().c_str());
+    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), shownDisplay.c_str());
     _exit(1);
 }
 
@@ -64,13 +102,21 @@ struct TForeignWindow::Connection {
     TEndingSignals signals{EndAtOnce};
     Display* display = nullptr;
     Window window = 0;
+    Window root = 0;
     GC gc = nullptr;
-    int depth = 24;
+    TPixelLayout layout{};
     int width = 0;
     int height = 0;
+    // The part of the window that the screen can show, in the window's own coordinates.
+    TArea visible{};
     bool cleared = false;
     bool gone = false;
-    std::vector<TPixel> scaled;
+    bool redraw = false;
+    // The last frame in the visual's pixels, kept to draw again when the window needs it.
+    std::vector<std::uint32_t> native;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    std::vector<std::uint8_t> band;
     // The frame rate, drawn in white on black in the bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
     XFontStruct* font = nullptr;
@@ -79,7 +125,11 @@ struct TForeignWindow::Connection {
     int framesCounted = 0;
     std::string rateText;
 
-    void ShowFrameRate();
+    void FindVisibleArea();
+    void Draw();
+    void CountFrame();
+    void DrawFrameRate();
+    void HandleEvents();
 
     ~Connection()
     {
@@ -91,31 +141,141 @@ struct TForeignWindow::Connection {
     }
 };
 
-void TForeignWindow::Connection::ShowFrameRate()
+void TForeignWindow::Connection::FindVisibleArea()
+{
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child);
+    Window ignored = 0;
+    int x = 0;
+    int y = 0;
+    unsigned rootWidth = 0;
+    unsigned rootHeight = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display, root, &ignored, &x, &y, &rootWidth, &rootHeight, &border, &depth);
+    visible = Intersection({0, 0, width, height}, {-rootX, -rootY, static_cast<int>(rootWidth), static_cast<int>(rootHeight)});
+}
+
+void TForeignWindow::Connection::Draw()
+{
+    if (gone || native.empty()) return;
+    const int scale = ScaleToFit(frameWidth, frameHeight, width, height);
+    const TArea frameArea{(width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2, frameWidth * scale,
+                          frameHeight * scale};
+    if (!cleared && visible.Width > 0 && visible.Height > 0) {
+        XFillRectangle(display, window, gc, visible.Left, visible.Top, static_cast<unsigned>(visible.Width),
+                       static_cast<unsigned>(visible.Height));
+        cleared = true;
+    }
+    const TArea shown = Intersection(frameArea, visible);
+    if (shown.Width > 0 && shown.Height > 0) {
+        const int bytesPerPixel = layout.BitsPerPixel / 8;
+        const std::size_t bytesPerLine = (static_cast<std::size_t>(shown.Width) * bytesPerPixel + 3) / 4 * 4;
+        const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(BandBytes / bytesPerLine, 1, shown.Height));
+        const std::size_t bandSize = bytesPerLine * rowsPerBand;
+        // The band follows what is shown: it shrinks again after a large window.
+        if (band.size() != bandSize) {
+            band.resize(bandSize);
+            band.shrink_to_fit();
+        }
+        for (int row = 0; row < shown.Height; row += rowsPerBand) {
+            const int rows = std::min(rowsPerBand, shown.Height - row);
+            const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
+            EnlargeInto(band.data(), bytesPerLine, native, frameWidth, layout.BitsPerPixel, scale, frameArea.Left,
+                        frameArea.Top, part);
+            XImage image{};
+            image.width = part.Width;
+            image.height = part.Height;
+            image.format = ZPixmap;
+            image.data = reinterpret_cast<char*>(band.data());
+            image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+            image.bitmap_unit = 32;
+            image.bitmap_bit_order = image.byte_order;
+            image.bitmap_pad = 32;
+            image.depth = layout.Depth;
+            image.bytes_per_line = static_cast<int>(bytesPerLine);
+            image.bits_per_pixel = layout.BitsPerPixel;
+            image.red_mask = layout.RedMask;
+            image.green_mask = layout.GreenMask;
+            image.blue_mask = layout.BlueMask;
+            XInitImage(&image);
+            XPutImage(display, window, gc, &image, 0, 0, part.Left, part.Top, static_cast<unsigned>(part.Width),
+                      static_cast<unsigned>(part.Height));
+        }
+    }
+    if (frameRate == TFrameRate::Shown) DrawFrameRate();
+    // One round trip a frame: the requests of a frame never pile up past what
+    // the server has taken, however large the window.
+    XSync(display, False);
+}
+
+void TForeignWindow::Connection::CountFrame()
 {
     ++framesCounted;
     const auto now = std::chrono::steady_clock::now();
     const std::chrono::duration<double> counted = now - countSince;
-    if (counted >= FrameRatePeriod) {
-        char text[32];
-        // Padded, so that a shorter figure covers the whole of a longer one.
-        std::snprintf(text, sizeof text, "FPS: %-8.1f", framesCounted / counted.count());
-        rateText = text;
-        framesCounted = 0;
-        countSince = now;
-    }
-    if (rateText.empty() || textGc == nullptr) return;
-    const int baseline = height - FrameRateMargin - font->descent;
-    XDrawImageString(display, window, textGc, FrameRateMargin, baseline, rateText.data(), static_cast<int>(rateText.size()));
+    if (counted < FrameRatePeriod) return;
+    char text[32];
+    // Padded, so that a shorter figure covers the whole of a longer one.
+    std::snprintf(text, sizeof text, "FPS: %-8.1f", framesCounted / counted.count());
+    rateText = text;
+    framesCounted = 0;
+    countSince = now;
 }
 
-TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate) : x_(std::make_unique<Connection>())
+void TForeignWindow::Connection::DrawFrameRate()
+{
+    if (rateText.empty() || textGc == nullptr) return;
+    const int baseline = visible.Top + visible.Height - FrameRateMargin - font->descent;
+    XDrawImageString(display, window, textGc, visible.Left + FrameRateMargin, baseline, rateText.data(),
+                     static_cast<int>(rateText.size()));
+}
+
+void TForeignWindow::Connection::HandleEvents()
+{
+    while (!gone && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.xany.window != window) continue;
+        switch (event.type) {
+        case DestroyNotify:
+            gone = true;
+            break;
+        case ConfigureNotify:
+            width = event.xconfigure.width;
+            height = event.xconfigure.height;
+            cleared = false;
+            redraw = true;
+            FindVisibleArea();
+            break;
+        case Expose:
+        case MapNotify:
+            // Shown again, perhaps moved with a parent: everything is drawn anew.
+            cleared = false;
+            redraw = true;
+            FindVisibleArea();
+            break;
+        default:
+            break;
+        }
+    }
+    if (redraw && !gone) {
+        redraw = false;
+        Draw();
+    }
+}
+
+TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, const std::string& displayName)
+    : x_(std::make_unique<Connection>())
 {
     XSetIOErrorHandler(ConnectionBroke);
     XSetErrorHandler(IgnoreRequestError);
-    if (DisplayName().empty()) throw std::runtime_error("no display to open: DISPLAY is not set");
-    x_->display = XOpenDisplay(nullptr);
-    if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + DisplayName() + "'");
+    shownDisplay = displayName.empty() ? EnvironmentDisplay() : displayName;
+    if (shownDisplay.empty()) throw std::runtime_error("no display to open: DISPLAY is not set");
+    x_->display = XOpenDisplay(shownDisplay.c_str());
+    if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + shownDisplay + "'");
     if (windowId == 0) windowId = DefaultRootWindow(x_->display);
     x_->window = windowId;
 
@@ -125,15 +285,18 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate) : x
     XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
     XWindowAttributes attributes{};
     const Status found = XGetWindowAttributes(x_->display, x_->window, &attributes);
-    if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + DisplayName() + "'");
-    // Frames are 32-bit pixels, 0xFFRRGGBB: what a 24- or 32-bit true-colour window takes as it is.
-    if ((attributes.depth != 24 && attributes.depth != 32) || attributes.visual->c_class != TrueColor)
-        throw std::runtime_error("window " + Hex(windowId) + " has no 24- or 32-bit true-colour visual to draw in");
-    x_->depth = attributes.depth;
+    if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + shownDisplay + "'");
+    x_->layout = LayoutOf(x_->display, attributes);
+    if (attributes.visual->c_class != TrueColor || !Convertible(x_->layout))
+        throw std::runtime_error("window " + Hex(windowId) + " has a " + std::to_string(attributes.depth) +
+                                 "-bit visual; the frames need a true-colour one of 15 bits or more");
+    x_->root = attributes.root;
     x_->width = attributes.width;
     x_->height = attributes.height;
+    x_->FindVisibleArea();
     XGCValues values{};
-    values.foreground = BlackPixel(x_->display, DefaultScreen(x_->display));
+    // Opaque black, alpha included, so that a compositor shows no desktop through the margins.
+    values.foreground = NativePixel(0, x_->layout);
     values.graphics_exposures = False;
     x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
 
@@ -141,8 +304,8 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate) : x
     if (frameRate == TFrameRate::Shown) x_->font = XLoadQueryFont(x_->display, FrameRateFont);
     if (x_->font != nullptr) {
         XGCValues text{};
-        text.foreground = WhitePixel(x_->display, DefaultScreen(x_->display));
-        text.background = BlackPixel(x_->display, DefaultScreen(x_->display));
+        text.foreground = NativePixel(0xFFFFFF, x_->layout);
+        text.background = NativePixel(0, x_->layout);
         text.font = x_->font->fid;
         text.graphics_exposures = False;
         x_->textGc = XCreateGC(x_->display, x_->window, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &text);
@@ -166,7 +329,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
         }
         programName = commandLine.ProgramName();
         const TFrameRate frameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
-        return {std::make_unique<TForeignWindow>(id, frameRate), 0};
+        return {std::make_unique<TForeignWindow>(id, frameRate, commandLine.ValueOf("display").value_or("")), 0};
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
         return {nullptr, 1};
@@ -202,7 +365,7 @@ std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& te
     const char* last = text.data() + text.size();
     unsigned long id = 0;
     const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
-    if (error != std::errc() || end != last || first == last || id == 0) return std::nullopt;
+    if (error != std::errc() || end != last || first == last || id == 0 || id > LargestWindowId) return std::nullopt;
     return id;
 }
 
@@ -215,42 +378,21 @@ int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth,
 void TForeignWindow::Present(const TBitmap& frame)
 {
     if (x_->gone || frame.Width() == 0 || frame.Height() == 0) return;
-    const int scale = ScaleToFit(frame.Width(), frame.Height(), x_->width, x_->height);
-    const int width = frame.Width() * scale;
-    const int height = frame.Height() * scale;
-    const int left = (x_->width - width) / 2;
-    const int top = (x_->height - height) / 2;
-    if (!x_->cleared) {
-        XFillRectangle(x_->display, x_->window, x_->gc, 0, 0, static_cast<unsigned>(x_->width), static_cast<unsigned>(x_->height));
-        x_->cleared = true;
-    }
-    // Each frame pixel becomes a block of scale x scale.
-    x_->scaled.resize(static_cast<std::size_t>(width) * height);
+    x_->frameWidth = frame.Width();
+    x_->frameHeight = frame.Height();
+    x_->native.resize(static_cast<std::size_t>(frame.Width()) * frame.Height());
+    const TPixelLayout& layout = x_->layout;
+    const bool standard = layout.RedMask == RedOf24 && layout.GreenMask == GreenOf24 && layout.BlueMask == BlueOf24;
+    const std::uint32_t alpha = NativePixel(0, layout);
+    std::uint32_t* to = x_->native.data();
     for (int y = 0; y < frame.Height(); ++y) {
-        TPixel* row = x_->scaled.data() + static_cast<std::size_t>(y) * scale * width;
         const TPixel* from = frame.ScanLine(y);
-        for (int x = 0; x < frame.Width(); ++x) std::fill_n(row + x * scale, scale, from[x]);
-        for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);
+        // Frame pixels are the standard layout already; others are converted one by one.
+        if (standard) to = std::transform(from, from + frame.Width(), to, [alpha](TPixel p) { return (p & 0xFFFFFFu) | alpha; });
+        else to = std::transform(from, from + frame.Width(), to, [&layout](TPixel p) { return NativePixel(p, layout); });
     }
-    XImage image{};
-    image.width = width;
-    image.height = height;
-    image.format = ZPixmap;
-    image.data = reinterpret_cast<char*>(x_->scaled.data());
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = x_->depth;
-    image.bytes_per_line = width * static_cast<int>(sizeof(TPixel));
-    image.bits_per_pixel = 32;
-    image.red_mask = 0xFF0000;
-    image.green_mask = 0x00FF00;
-    image.blue_mask = 0x0000FF;
-    XInitImage(&image);
-    XPutImage(x_->display, x_->window, x_->gc, &image, 0, 0, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (x_->frameRate == TFrameRate::Shown) x_->ShowFrameRate();
-    XFlush(x_->display);
+    if (x_->frameRate == TFrameRate::Shown) x_->CountFrame();
+    x_->Draw();
 }
 
 bool TForeignWindow::Wait(std::chrono::microseconds duration)
@@ -258,18 +400,7 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + duration;
     for (;;) {
-        while (!x_->gone && XPending(x_->display) > 0) {
-            XEvent event;
-            XNextEvent(x_->display, &event);
-            if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window) x_->gone = true;
-            if (event.type == ConfigureNotify && event.xconfigure.window == x_->window &&
-                (event.xconfigure.width != x_->width || event.xconfigure.height != x_->height)) {
-                x_->width = event.xconfigure.width;
-                x_->height = event.xconfigure.height;
-                x_->cleared = false;
-            }
-            if (event.type == Expose) x_->cleared = false;
-        }
+        x_->HandleEvents();
         if (x_->gone) return false;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) return true;

@@ -25,7 +25,7 @@ struct TProgramAbout {
 // are answered on standard output, the help laid out within 79 columns; an
 // unknown option or a stray word is refused on standard error. "--" ends the
 // options. The toolkit's own options (-platform, -display and the like)
-// pass through to the application object.
+// pass through to the application object, their values in the next word.
 class TCommandLine {
 public:
     explicit TCommandLine(TProgramAbout about);
@@ -35,9 +35,10 @@ public:
     // it refuses), or nothing to go on.
     std::optional<int> Read(int argc, char** argv);
 
-    // True when the option was given.
+    // True when the option, the program's own or the toolkit's, was given.
     bool Has(const std::string& name) const;
-    // Returns the value given to the option, or nothing when it was not given.
+    // Returns the value given to the option, the program's own or the
+    // toolkit's (such as "display"), or nothing when it was not given.
     std::optional<std::string> ValueOf(const std::string& name) const;
 
     // The help text, as --help prints it.

@@ -21,10 +21,12 @@ enum class TFrameRate { Hidden, Shown };
 
 class TForeignWindow {
 public:
-    // Takes the window with this id on the display DISPLAY names; throws
-    // std::runtime_error, with a message for the user, when the display or
-    // the window cannot be had, or the window has no true-colour visual.
-    explicit TForeignWindow(unsigned long windowId, TFrameRate frameRate = TFrameRate::Hidden);
+    // Takes the window with this id (the root window for 0) on the display
+    // named, or else the one DISPLAY names; throws std::runtime_error, with a
+    // message for the user, when the display or the window cannot be had, or
+    // the window has no true-colour visual of 15 bits or more.
+    explicit TForeignWindow(unsigned long windowId, TFrameRate frameRate = TFrameRate::Hidden,
+                            const std::string& displayName = {});
     // The window a command line names, or, when it cannot be had, the status
     // to end with, its reason already said on standard error.
     struct TOpening {
@@ -34,17 +36,21 @@ public:
 
     // Takes the window --window-id names (decimal, or hexadecimal after 0x)
     // or, for --root, the window XSCREENSAVER_WINDOW names or else the root
-    // window; --fps shows the frame rate. A malformed id is refused as the command line refuses (2);
+    // window, on the display -display names or else DISPLAY; --fps shows the
+    // frame rate. A malformed id is refused as the command line refuses (2);
     // a display or window that cannot be had ends with 1.
     static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;
     TForeignWindow& operator=(const TForeignWindow&) = delete;
 
-    // Draws the frame, enlarged and centred.
+    // Draws the frame, enlarged and centred, in the window's own pixel
+    // format, only as much of it as the screen can show; returns once the
+    // server has taken it.
     void Present(const TBitmap& frame);
-    // Handles the window's events for the given time, then returns true; or
-    // returns false, at once, when the program should end.
+    // Handles the window's events for the given time, drawing the last frame
+    // again at once when the window is exposed, resized or mapped, then
+    // returns true; or returns false, at once, when the window has gone.
     bool Wait(std::chrono::microseconds duration);
     // The status to end with once Wait has said to: 0 for a signal or the
     // window going away.
@@ -60,7 +66,8 @@ public:
     // end with (2); returns nothing when none of them was given.
     static std::optional<int> RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> saverOptions);
 
-    // Returns the window id a command line or XSCREENSAVER_WINDOW gives: decimal, or hexadecimal after 0x.
+    // Returns the window id a command line or XSCREENSAVER_WINDOW gives:
+    // decimal, or hexadecimal after 0x, within the 29 bits of X ids.
     static std::optional<unsigned long> ParseWindowId(const std::string& text);
 
     // The largest whole-number scale at which a frame fits a window, at least 1.

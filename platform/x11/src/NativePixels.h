@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// How a true-colour visual lays out a pixel in the server's image format.
+struct TPixelLayout {
+    std::uint32_t RedMask;
+    std::uint32_t GreenMask;
+    std::uint32_t BlueMask;
+    int Depth;         // 15, 16, 24, 30 or 32 bits that mean something
+    int BitsPerPixel;  // 16 or 32: the storage of one pixel
+};
+
+// True for the layouts the conversion handles: masks of 1 to 16 contiguous
+// bits within the depth, pixels stored in 16 or 32 bits.
+bool Convertible(const TPixelLayout& layout);
+
+// The visual's pixel for a frame pixel (0x..RRGGBB): each 8-bit channel
+// widened by repeating its bits, or narrowed by dropping its low bits, so
+// that black, white and, at 8 bits a channel or more, every grey read back
+// as they were; the bits of the depth that no mask names (alpha) all set,
+// so that the pixel is opaque. The layout must be Convertible.
+std::uint32_t NativePixel(TPixel pixel, const TPixelLayout& layout);
+
+// A rectangle of window pixels.
+struct TArea {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
+// Writes the rows [area.Top, area.Top + area.Height) and columns
+// [area.Left, area.Left + area.Width) of a frame enlarged by scale, frame
+// pixel (0, 0) at window pixel (frameLeft, frameTop), into `to`, one row per
+// bytesPerLine bytes, each pixel BitsPerPixel / 8 bytes of the native pixels
+// given (frameWidth x frameHeight, in rows). The area must lie within the
+// enlarged frame and `to` hold area.Height rows.
+void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::vector<std::uint32_t>& native, int frameWidth,
+                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area);
