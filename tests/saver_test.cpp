@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <string>
 
@@ -330,6 +332,21 @@ TEST_P(SaverEnding, EndsOnTheSignalWhileTheServerIsStopped)
     EXPECT_EQ(status, 0) << Said();
 }
 
+// Another client holding the server grabbed stops the saver's drawing as a
+// stopped server does; a few paces show it.
+class SaverEndingInAGrab : public SaverEnding {};
+
+TEST_P(SaverEndingInAGrab, EndsOnTheSignalWhileAnotherClientGrabsTheServer)
+{
+    ExpectDrawing();
+    GrabServer(x_.Connection());
+    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
+    kill(program_->Pid(), std::get<1>(GetParam()));
+    const std::optional<int> status = program_->WaitExit(EndingTime);
+    UngrabServer(x_.Connection());
+    EXPECT_EQ(status, 0) << Said();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachPaceEachSignal, SaverEnding,
     ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}},
@@ -342,6 +359,236 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
     });
+
+INSTANTIATE_TEST_SUITE_P(
+    SomePaces, SaverEndingInAGrab,
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}}, Pace{"quellet", QUELLET_PATH, {}}),
+                       ::testing::Values(SIGTERM)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name); });
+
+// A rectangle of a window.
+struct Area {
+    int left, top, width, height;
+};
+
+// A viewer drawing as a screensaver into a window that the test made.
+class SaverIn {
+public:
+    SaverIn(const XSession& x, unsigned long window, const char* path, std::vector<std::string> options = {})
+        : said_(x.RuntimeDir() + "/saver.stderr"), program_(Command(window, path, std::move(options)), -1, said_)
+    {
+    }
+    const ChildProcess& Program() const { return program_; }
+    std::string Said() const { return FileText(said_); }
+
+private:
+    static std::vector<std::string> Command(unsigned long window, const char* path, std::vector<std::string> options)
+    {
+        options.insert(options.begin(), {path, "--window-id", std::to_string(window)});
+        return options;
+    }
+    std::string said_;
+    ChildProcess program_;
+};
+
+// Waits until the picture of the window's area passes the check, and returns it.
+Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
+                    const ChildProcess& program)
+{
+    const auto picture = [&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); };
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    Shot shot = picture();
+    while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
+        Pause(20ms);
+        shot = picture();
+    }
+    EXPECT_EQ(wrong(shot), "");
+    EXPECT_TRUE(program.Running());
+    return shot;
+}
+
+// Says what is wrong with a part of the smooth viewer's frame seen through an
+// area of a window: blocks of the scale, aligned to the frame's origin, of
+// the band greys.
+std::string WhatIsWrongWithBlocks(const Shot& shot, int scale, int originX, int originY)
+{
+    if (shot.pixels.empty()) return "the window cannot be read";
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            const int blockX = std::max(0, x - ((x + originX) % scale));
+            const int blockY = std::max(0, y - ((y + originY) % scale));
+            if (p != shot.At(blockX, blockY)) return "not a uniform block at " + std::to_string(x) + "," + std::to_string(y);
+            if (p != (p & 0xFF) * 0x010101u || (p & 0xFF) >= 160) return "not a grey of the bands";
+        }
+    return {};
+}
+
+TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
+{
+    constexpr int Huge = 8000;
+    constexpr int ScreenWidth = 1024;
+    constexpr int ScreenHeight = 768;
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), Huge, Huge);
+    // The middle of the window on the screen.
+    const int shownLeft = Huge / 2 - ScreenWidth / 2;
+    const int shownTop = Huge / 2 - ScreenHeight / 2;
+    MoveWindow(x.Connection(), window, -shownLeft, -shownTop);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "0"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Huge, Huge);
+    const Area shown{shownLeft, shownTop, ScreenWidth, ScreenHeight};
+    const auto wrong = [&](const Shot& shot) {
+        return WhatIsWrongWithBlocks(shot, placement.scale, shownLeft - placement.left, shownTop - placement.top);
+    };
+    Shot shot = WaitForPicture(x, window, shown, wrong, saver.Program());
+    // Frame after frame reaches the window, for longer than it took to freeze.
+    for (int frame = 0; frame < 50 && saver.Program().Running(); ++frame) {
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == shot &&
+               std::chrono::steady_clock::now() < deadline)
+            Pause(20ms);
+        Shot next = WaitForPicture(x, window, shown, wrong, saver.Program());
+        ASSERT_NE(next, shot) << "frame " << frame << saver.Said();
+        shot = next;
+    }
+    // Memory stays that of a small window: the frame goes in bands.
+    EXPECT_LT(saver.Program().MemoryKiB("VmHWM"), 48 * 1024) << saver.Said();
+
+    // Back to a small window: the frame fits it again.
+    MoveWindow(x.Connection(), window, 0, 0);
+    ResizeWindow(x.Connection(), window, 400, 300);
+    const TPlacement small = PlacementIn(TFrameKind::Smooth, 400, 300);
+    WaitForPicture(x, window, {0, 0, 400, 300},
+                   [&](const Shot& picture) { return WhatIsWrongWithFrame(picture, TFrameKind::Smooth, small); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
+TEST(SaverWindows, DrawInTheLargestWindowTheServerTakes)
+{
+    constexpr int Largest = 32767;
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), Largest, Largest);
+    MoveWindow(x.Connection(), window, -Largest / 2, -Largest / 2);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "0"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Largest, Largest);
+    const Area shown{Largest / 2, Largest / 2, 1024, 768};
+    const auto wrong = [&](const Shot& shot) {
+        return WhatIsWrongWithBlocks(shot, placement.scale, shown.left - placement.left, shown.top - placement.top);
+    };
+    const Shot first = WaitForPicture(x, window, shown, wrong, saver.Program());
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == first &&
+           std::chrono::steady_clock::now() < deadline)
+        Pause(20ms);
+    EXPECT_NE(Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height), first) << saver.Said();
+    kill(saver.Program().Pid(), SIGTERM);
+    EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
+    EXPECT_EQ(saver.Said(), "");
+}
+
+TEST(SaverWindows, EndWhenTheirWindowGoesInTheFirstMoments)
+{
+    XSession x;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const unsigned long window = CreatePlainWindow(x.Connection(), 320, 240);
+        const SaverIn saver(x, window, QUELLET_PATH);
+        DestroyWindow(x.Connection(), window);
+        const std::optional<int> status = saver.Program().WaitExit(EndingTime);
+        ASSERT_TRUE(status.has_value()) << "attempt " << attempt << ": the saver runs on without its window";
+        // Gone before the saver found it, or after: either way it says so or ends quietly.
+        if (*status == 1) EXPECT_NE(saver.Said().find("there is no window"), std::string::npos) << saver.Said();
+        else EXPECT_EQ(*status, 0) << saver.Said();
+    }
+}
+
+TEST(SaverWindows, DrawOpaqueBlackMarginsInAWindowWithAlpha)
+{
+    XSession x;
+    const unsigned long window = CreateArgbWindow(x.Connection(), 640, 480);
+    ASSERT_NE(window, 0u) << "the test server offers 32-bit visuals";
+    const SaverIn saver(x, window, ORLUME_PATH);
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
+    const Shot native = GrabNative(x.Connection(), window, 0, 0, 640, 480);
+    EXPECT_EQ(native.At(0, 0), 0xFF000000u) << "a margin";
+    EXPECT_EQ(native.At(placement.left + 7, placement.top + 7) >> 24, 0xFFu) << "the frame";
+}
+
+// The smooth viewer's frame in a window at this scale and place, at frame resolution.
+std::vector<std::uint32_t> FrameOf(const Shot& shot, TPlacement placement)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) pixels.push_back(shot.At(placement.left + x * placement.scale, placement.top + y * placement.scale));
+    return pixels;
+}
+
+TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
+{
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    // The longest pause: a frame drawn again is the last one, not the next.
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "10000000"});
+    const auto expect = [&](int width, int height) {
+        const TPlacement placement = PlacementIn(TFrameKind::Smooth, width, height);
+        const Shot shot = WaitForPicture(x, window, {0, 0, width, height},
+                                         [&](const Shot& s) { return WhatIsWrongWithFrame(s, TFrameKind::Smooth, placement); },
+                                         saver.Program());
+        return FrameOf(shot, placement);
+    };
+    const std::vector<std::uint32_t> last = expect(640, 480);
+    ResizeWindow(x.Connection(), window, 421, 301);
+    EXPECT_EQ(expect(421, 301), last) << "resized";
+    UnmapWindow(x.Connection(), window);
+    MapWindow(x.Connection(), window);
+    EXPECT_EQ(expect(421, 301), last) << "mapped again";
+}
+
+struct DepthCase {
+    const char* name;
+    int depth;
+    const char* path;
+    TFrameKind kind;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverScreens : public ::testing::TestWithParam<DepthCase> {};
+
+// Black and white stay exact at every depth; the greys where a channel has 8 bits or more.
+TEST_P(SaverScreens, DrawTheFrameExactlyInTheScreensOwnPixels)
+{
+    XSession x(GetParam().depth);
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    const SaverIn saver(x, window, GetParam().path);
+    const TPlacement placement = PlacementIn(GetParam().kind, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, GetParam().kind, placement); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaverScreens,
+                         ::testing::Values(DepthCase{"quellet15", 15, QUELLET_PATH, TFrameKind::Fast},
+                                           DepthCase{"quellet16", 16, QUELLET_PATH, TFrameKind::Fast},
+                                           DepthCase{"orlume30", 30, ORLUME_PATH, TFrameKind::Smooth},
+                                           DepthCase{"quellet30", 30, QUELLET_PATH, TFrameKind::Fast}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaverDisplays, AreTheOneTheToolkitsOptionNames)
+{
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    const std::string display = std::getenv("DISPLAY");
+    const ChildProcess program({"env", "DISPLAY=:9876", QUELLET_PATH, "--window-id", std::to_string(window), "-display", display}, -1,
+                               x.RuntimeDir() + "/saver.stderr");
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); },
+                   program);
+    EXPECT_EQ(RunCommand(std::string("env DISPLAY=") + display + " timeout 10 " + ORLUME_PATH + " --root -display :7777 2>&1; echo \"status $?\""),
+              "orlume: cannot open display ':7777'\nstatus 1\n");
+}
 
 // Starting as a screensaver with what cannot work.
 TEST(SaverStart, RefusesWhatCannotWork)

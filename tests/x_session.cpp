@@ -115,7 +115,7 @@ int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
 
 } // namespace
 
-XSession::XSession()
+XSession::XSession(int depth)
 {
     XSetErrorHandler(IgnoreXError);
     // A runtime directory of its own, as a desktop session has; it also keeps
@@ -129,7 +129,7 @@ XSession::XSession()
     const std::string serverLog = runtimeDir_ + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", "-displayfd",
+    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset", "-displayfd",
                                              std::to_string(pipeFds[1])},
                     pipeFds[1], serverLog);
     close(pipeFds[1]);
@@ -216,17 +216,50 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout)
     return 0;
 }
 
-Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height)
+namespace {
+
+// A channel of a native pixel, widened or narrowed to 8 bits.
+std::uint32_t EightBits(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    int width = 0;
+    while (((mask >> (shift + width)) & 1) != 0) ++width;
+    const auto value = static_cast<std::uint32_t>((pixel & mask) >> shift);
+    if (width >= 8) return value >> (width - 8);
+    std::uint32_t widened = 0;
+    for (int filled = 0; filled < 8; filled += width) widened |= 8 - filled >= width ? value << (8 - filled - width) : value >> (filled + width - 8);
+    return widened & 0xFF;
+}
+
+Shot Read(_XDisplay* display, unsigned long window, int x, int y, int width, int height, bool native)
 {
     Shot shot{width, height, {}};
     XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) return Shot{};
     shot.pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            shot.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+        for (int column = 0; column < width; ++column) {
+            const unsigned long p = XGetPixel(image, column, row);
+            shot.pixels.push_back(native ? static_cast<std::uint32_t>(p)
+                                         : EightBits(p, image->red_mask) << 16 | EightBits(p, image->green_mask) << 8 |
+                                               EightBits(p, image->blue_mask));
+        }
     XDestroyImage(image);
     return shot;
+}
+
+} // namespace
+
+Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height)
+{
+    return Read(display, window, x, y, width, height, false);
+}
+
+Shot GrabNative(_XDisplay* display, unsigned long window, int x, int y, int width, int height)
+{
+    return Read(display, window, x, y, width, height, true);
 }
 
 int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int width, int height,
@@ -266,6 +299,53 @@ unsigned long CreatePlainWindow(_XDisplay* display, int width, int height)
     XMapWindow(display, window);
     XSync(display, False);
     return window;
+}
+
+unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
+{
+    XVisualInfo visual{};
+    if (XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual) == 0) return 0;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual.visual, AllocNone);
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 32, InputOutput, visual.visual,
+                                        CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void MoveWindow(_XDisplay* display, unsigned long window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
+void UnmapWindow(_XDisplay* display, unsigned long window)
+{
+    XUnmapWindow(display, window);
+    XSync(display, False);
+}
+
+void MapWindow(_XDisplay* display, unsigned long window)
+{
+    XMapWindow(display, window);
+    XSync(display, False);
+}
+
+void GrabServer(_XDisplay* display)
+{
+    XGrabServer(display);
+    XSync(display, False);
+}
+
+void UngrabServer(_XDisplay* display)
+{
+    XUngrabServer(display);
+    XSync(display, False);
 }
 
 void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height)

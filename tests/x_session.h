@@ -48,7 +48,8 @@ private:
 // The server keeps running when its last client leaves, as a desktop's does.
 class XSession {
 public:
-    XSession();
+    // A screen of this depth in bits: 24, or 15, 16 and 30 for screens of other kinds.
+    explicit XSession(int depth = 24);
     ~XSession();
 
     _XDisplay* Connection() const { return display_; }
@@ -90,8 +91,12 @@ std::string RunCommand(const std::string& command);
 // Returns the first visible window with this exact title, or 0 after the timeout.
 unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(10));
 
-// Reads a rectangle of a window's contents; an empty shot when the window cannot be read.
+// Reads a rectangle of a window's contents as 0xRRGGBB, whatever the
+// window's depth (each channel's top bits widened to 8 by repeating them);
+// an empty shot when the window cannot be read.
 Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
+// Reads a rectangle of a window's contents as the server keeps its pixels.
+Shot GrabNative(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
 
 // Counts, over the given time, the drawings into a window that cover this
 // rectangle, as the X server reports them; -1 without its damage extension.
@@ -101,10 +106,20 @@ int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int wi
 // Creates and shows a plain white window of this size at the top left, as a
 // screensaver framework makes one, which no window manager frames; returns its id.
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);
+// Creates and shows a 32-bit window with an alpha channel, as a compositing
+// framework may make one, transparent until drawn in; returns its id, or 0
+// when the server has no such visual.
+unsigned long CreateArgbWindow(_XDisplay* display, int width, int height);
 void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height);
+void MoveWindow(_XDisplay* display, unsigned long window, int x, int y);
 // True while the window exists, whoever made it.
 bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);
+void UnmapWindow(_XDisplay* display, unsigned long window);
+void MapWindow(_XDisplay* display, unsigned long window);
+// Holds the whole server for this connection alone, as a client that grabs it does, or lets it go.
+void GrabServer(_XDisplay* display);
+void UngrabServer(_XDisplay* display);
 
 // Sleeps for a while on the test's side.
 void Pause(std::chrono::milliseconds duration);
