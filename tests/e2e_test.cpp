@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <tuple>
 #include <set>
 #include <sstream>
@@ -368,6 +369,37 @@ TEST_P(EachViewer, EndsCleanlyOnAHangup)
     Start();
     kill(program_->Pid(), SIGHUP);
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+}
+
+TEST_P(EachViewer, EndsOnTermWhileAnotherClientGrabsTheServer)
+{
+    Start();
+    Click(363, 20);
+    ExpectAnimationPicture();
+    GrabServer(x_.Connection());
+    // With the server answering no one else, the viewer soon waits on it.
+    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
+    kill(program_->Pid(), SIGTERM);
+    const std::optional<int> status = program_->WaitExit(EndingTime);
+    UngrabServer(x_.Connection());
+    EXPECT_EQ(status, 0) << Said();
+}
+
+TEST_P(EachViewer, EndsWithStatusZeroThroughAStormOfEndingSignals)
+{
+    // Signal after signal, until the program has ended: some reach it while it ends.
+    constexpr int MostSignals = 20000;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal));
+        Start();
+        Click(363, 20);
+        ExpectAnimationPicture();
+        for (int sent = 0; sent < MostSignals && program_->Running(); ++sent) {
+            kill(program_->Pid(), signal);
+            std::this_thread::sleep_for(100us);
+        }
+        EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,

@@ -21,6 +21,7 @@
 #include <utility>
 #include <cerrno>
 #include <csignal>
+#include <sys/time.h>
 #include <set>
 #include <stdexcept>
 
@@ -246,6 +247,14 @@ TEST(Signals, FollowWhatTheProgramInheritedAndEndItCleanly)
     EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN) << "a write to a lost display fails instead of killing";
     EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
 
+    // The watchdog that a signal arms would end this test with status 0 if
+    // the storm below took longer than its second: held back, and dropped
+    // at the end, it cannot cut the test short.
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+
     // Enough signals to fill the handler's pipe, so that its writes fail.
     for (int i = 0; i < 70000; ++i) raise(SIGTERM);
     errno = EINTR;
@@ -257,12 +266,27 @@ TEST(Signals, FollowWhatTheProgramInheritedAndEndItCleanly)
         QTest::qSleep(10);
     }
     EXPECT_TRUE(Application.Terminated()) << "the next message processing ends the program";
+    itimerval watchdog{};
+    getitimer(ITIMER_REAL, &watchdog);
+    EXPECT_EQ(watchdog.it_value.tv_sec + watchdog.it_value.tv_usec, 0) << "taken up, the request disarms the watchdog";
 
     FinalizeApplication();
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL) << "the program's own dispositions come back";
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_IGN) << "an ending program is not ended by the signal instead";
     EXPECT_EQ(HandlerOf(SIGPIPE), SIG_DFL);
+    EXPECT_EQ(HandlerOf(SIGALRM), SIG_DFL) << "the watchdog is gone";
+    const timespec none{};
+    while (sigtimedwait(&alarmOnly, nullptr, &none) == SIGALRM) {
+    }
+    sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+
+    // Started again in the same process, the program catches what it left ignored.
+    Application.Initialize(argc, argv);
+    EXPECT_NE(HandlerOf(SIGTERM), SIG_IGN);
+    EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN) << "the inherited one stays ignored";
+    FinalizeApplication();
     signal(SIGHUP, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
 }
 
 // A form with a button and a check box, as a viewer's design builds it.

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "EndingWatchdog.h"
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
 #include "StartupMessages.h"
@@ -34,6 +35,8 @@ void Abandon(void* object)
 } // namespace
 
 struct TApplication::Toolkit {
+    // First in, last out: it outlives the toolkit's teardown.
+    TEndingWatchdog watchdog;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<SignalWatcher> sessionSignals;
 };
@@ -106,6 +109,10 @@ void TApplication::Terminate()
 
 void TApplication::Finalize()
 {
+    // Tearing the windows and the toolkit down talks to the display; one
+    // that does not answer (grabbed by another client, or stopped) must not
+    // keep the program from ending.
+    if (toolkit_) TEndingWatchdog::Arm();
     forms_.clear();
     toolkit_.reset();
 }

@@ -1,5 +1,17 @@
 #include "EndingSignals.h"
 
+namespace {
+
+// The ending signals that an earlier catcher left ignored: its doing, not
+// the program's inheritance, so that a later catcher takes them again.
+sigset_t leftIgnored = [] {
+    sigset_t none;
+    sigemptyset(&none);
+    return none;
+}();
+
+} // namespace
+
 TEndingSignals::TEndingSignals(void (*handler)(int))
 {
     struct sigaction ignore {};
@@ -13,8 +25,9 @@ TEndingSignals::TEndingSignals(void (*handler)(int))
     action.sa_flags = SA_RESTART;
     sigemptyset(&caught_);
     for (Watched& signal : watched_) {
-        sigaction(signal.number, nullptr, &signal.before);
-        signal.caught = signal.before.sa_handler != SIG_IGN;
+        struct sigaction before {};
+        sigaction(signal.number, nullptr, &before);
+        signal.caught = before.sa_handler != SIG_IGN || sigismember(&leftIgnored, signal.number) == 1;
         if (!signal.caught) continue;
         sigaction(signal.number, &action, nullptr);
         sigaddset(&caught_, signal.number);
@@ -23,7 +36,13 @@ TEndingSignals::TEndingSignals(void (*handler)(int))
 
 TEndingSignals::~TEndingSignals()
 {
-    for (Watched& signal : watched_)
-        if (signal.caught) sigaction(signal.number, &signal.before, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (Watched& signal : watched_) {
+        if (!signal.caught) continue;
+        sigaction(signal.number, &ignore, nullptr);
+        sigaddset(&leftIgnored, signal.number);
+    }
     sigaction(SIGPIPE, &pipeBefore_, nullptr);
 }

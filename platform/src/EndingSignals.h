@@ -7,7 +7,9 @@
 // handler. A signal the program inherited as ignored (as nohup leaves SIGHUP)
 // stays ignored. SIGPIPE is ignored meanwhile, so that writing to a display
 // connection that has gone away fails as an error the program reports
-// instead of killing it. Leaving puts every disposition back as it was.
+// instead of killing it. Leaving puts SIGPIPE back as it was and leaves the
+// caught signals ignored: the program is ending, and a further request to
+// end it must not end it by the signal instead.
 class TEndingSignals {
 public:
     explicit TEndingSignals(void (*handler)(int));
@@ -21,10 +23,9 @@ public:
 private:
     struct Watched {
         int number;
-        struct sigaction before;
         bool caught;
     };
-    Watched watched_[3] = {{SIGTERM, {}, false}, {SIGINT, {}, false}, {SIGHUP, {}, false}};
+    Watched watched_[3] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
     struct sigaction pipeBefore_ {};
     sigset_t caught_{};
 };

@@ -1,5 +1,7 @@
 #include "SignalWatcher.h"
 
+#include "EndingWatchdog.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +9,8 @@
 namespace {
 
 // A signal handler may do almost nothing safely, so it only writes a byte
-// into this pipe; the interface thread watches the other end. The pipe and
+// into this pipe, which the interface thread watches, and arms the watchdog
+// in case the interface thread is stuck waiting on the display. The pipe and
 // the handler belong to the process, hence one watcher at a time.
 int signalPipe[2] = {-1, -1};
 
@@ -17,6 +20,7 @@ void WriteSignalByte(int)
     const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+    TEndingWatchdog::Arm();
     errno = savedErrno;
 }
 
@@ -30,6 +34,8 @@ SignalWatcher::SignalWatcher(std::function<void()> onSignal) : onSignal_(std::mo
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
+        // The interface thread took the request up: it ends the ordinary way.
+        TEndingWatchdog::Disarm();
         onSignal_();
     });
     signals_.emplace(WriteSignalByte);

@@ -9,8 +9,9 @@
 #include <optional>
 
 // Turns the signals with which a session asks a program to end (see
-// TEndingSignals) into a call on the interface thread. One watcher at a time
-// per process.
+// TEndingSignals) into a call on the interface thread; should that thread
+// not take it up within a second, TEndingWatchdog ends the program. One
+// watcher at a time per process, inside a TEndingWatchdog's life.
 class SignalWatcher {
 public:
     explicit SignalWatcher(std::function<void()> onSignal);
