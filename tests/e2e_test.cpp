@@ -56,12 +56,10 @@ protected:
         Xdo("key --clearmodifiers " + key);
         ExpectAlive();
     }
-    // Asks the window manager to close the window, as Alt+F4 does.
-    void CloseByWindowManager() const
-    {
-        Xdo("windowactivate --sync " + Id());
-        Xdo("key --clearmodifiers alt+F4");  // the program may be gone by the time this returns
-    }
+    // Asks the window manager to close the window, as its close button does.
+    // Not by Alt+F4: under load the key could reach the window manager
+    // before the window is its active one, and close nothing.
+    void CloseByWindowManager() const { AskTheWindowManagerToClose(x_.Connection(), window_); }
     // Reads what the window shows; a picture that is not the whole window
     // (the window is gone, or the program with it) fails the test.
     Shot Window(int width = ClientWidth, int height = ClientHeight) const
@@ -411,6 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
 struct StartupCase {
     const char* name;
     std::vector<std::string> environment;
+    // Words the first line must hold, when the case has a cause of its own.
+    const char* cause = "";
 };
 
 void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
@@ -440,14 +440,31 @@ TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
     EXPECT_LE(lines.size(), 3u) << said;
     EXPECT_EQ(lines[0].rfind(std::string(viewer.name) + ": ", 0), 0u) << "the program's own word" << said;
     EXPECT_EQ(said.find("einstall"), std::string::npos) << "no advice to reinstall" << said;
+    EXPECT_NE(lines[0].find(failure.cause), std::string::npos) << "names its cause" << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NoDisplay, StartupFailure,
     ::testing::Combine(::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false}, ViewerCase{"quellet", QUELLET_PATH, true}),
                        ::testing::Values(StartupCase{"DisplayUnset", {}}, StartupCase{"DisplayAbsent", {"DISPLAY=:987"}},
-                                         StartupCase{"NoCompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=metaballs-none"}})),
+                                         StartupCase{"NoCompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=metaballs-none"}},
+                                         StartupCase{"NoFramebuffer", {"QT_QPA_PLATFORM=linuxfb"}, "no screen"},
+                                         // The runtime folder's warning comes first; it is not the cause.
+                                         StartupCase{"NoGraphicsDevice", {"QT_QPA_PLATFORM=eglfs", "XDG_RUNTIME_DIR="}, "eglfs"},
+                                         StartupCase{"NegativeScale", {"QT_SCALE_FACTOR=-1"}, "QT_SCALE_FACTOR"},
+                                         StartupCase{"ZeroScale", {"QT_SCALE_FACTOR=0"}, "QT_SCALE_FACTOR"})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
+
+TEST(EightBitScreen, IsRefusedWithAMessageInBothModes)
+{
+    XSession x(8);
+    for (const char* path : {ORLUME_PATH, QUELLET_PATH})
+        for (const char* mode : {"", " --root"}) {
+            const std::string said = RunCommand(std::string("timeout 10 ") + path + mode + " 2>&1; echo \"status $?\"");
+            EXPECT_NE(said.find("8-bit colour"), std::string::npos) << path << mode << ": " << said;
+            EXPECT_NE(said.find("status 1\n"), std::string::npos) << path << mode << ": " << said;
+        }
+}
 
 // The real programs' command line, with no display at all.
 class CommandLineOfTheProgram : public ::testing::TestWithParam<ViewerCase> {

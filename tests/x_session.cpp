@@ -318,6 +318,19 @@ unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
     return window;
 }
 
+void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // the request comes from a pager or such, not the application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
 void MoveWindow(_XDisplay* display, unsigned long window, int x, int y)
 {
     XMoveWindow(display, window, x, y);

@@ -115,6 +115,9 @@ void MoveWindow(_XDisplay* display, unsigned long window, int x, int y);
 // True while the window exists, whoever made it.
 bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);
+// Asks the window manager to close a window, as its close button and Alt+F4
+// do, through the desktop's protocol for it (_NET_CLOSE_WINDOW).
+void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window);
 void UnmapWindow(_XDisplay* display, unsigned long window);
 void MapWindow(_XDisplay* display, unsigned long window);
 // Holds the whole server for this connection alone, as a client that grabs it does, or lets it go.

@@ -61,7 +61,9 @@ void TApplication::Initialize(int& argc, char** argv)
     UseSharedMemoryBuffersOnWayland();
     {
         const StartupMessages startup(ProgramName(argc, argv));
+        startup.RefuseUnworkableSettings();
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
+        startup.RefuseUnusableScreens();
     }
     // The program's name (its executable's) names its launcher and icon, so
     // that desktops match the windows to them.

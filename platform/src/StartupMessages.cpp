@@ -1,8 +1,11 @@
 #include "StartupMessages.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -12,7 +15,23 @@ namespace {
 
 std::string program;
 std::vector<std::string> heldBack;
+std::string lastWords;
 QtMessageHandler previousHandler = nullptr;
+
+// The fewest bits of colour a screen needs for the frames' greys and black and white.
+constexpr int FewestColourBits = 15;
+
+// Says why the program cannot start and ends it.
+[[noreturn]] void GiveUp(const std::string& why)
+{
+    std::fputs((program + ": " + why + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// True for the warning about a missing runtime folder, which the toolkit
+// gives before anything else and which is seldom the reason it gave up.
+bool AboutTheRuntimeFolder(const std::string& message) { return message.find("XDG_RUNTIME_DIR") != std::string::npos; }
 
 std::string Environment(const char* name)
 {
@@ -44,7 +63,7 @@ bool Said(const std::string& words)
 // Says, in the program's own words, why the display could not be opened.
 std::string Diagnosis()
 {
-    const std::string platform = PlatformNamed();
+    const std::string platform = PlatformNamed().empty() ? Environment("QT_QPA_PLATFORM") : PlatformNamed();
     if (Said("Could not find the Qt platform plugin"))
         return program + ": there is no display platform named '" + platform +
                "'.\nLeave QT_QPA_PLATFORM unset, or set it to xcb (X11) or wayland.\n";
@@ -62,18 +81,23 @@ std::string Diagnosis()
         return program + ": cannot open display '" + display +
                "'.\nCheck that its X server is running and that this user may use it.\n";
     }
-    const std::string what = heldBack.empty() ? "no platform plugin could be started" : heldBack.front();
+    std::string what = lastWords;
+    for (const std::string& message : heldBack)
+        if (what.empty() && !AboutTheRuntimeFolder(message)) what = message;
+    if (what.empty()) what = "no platform plugin could be started";
     return program + ": cannot start the display platform" + (platform.empty() ? "" : " '" + platform + "'") + ": " +
            what + "\n";
 }
 
 void HoldBack(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    // The toolkit's own last words advise reinstalling, which is wrong here.
+    // The toolkit's own last words advise reinstalling, which is wrong here;
+    // they are told only where nothing else says why.
     if (type != QtFatalMsg) {
         heldBack.push_back(message.toStdString());
         return;
     }
+    if (!message.contains("reinstall")) lastWords = message.toStdString();
     const std::string said = Diagnosis();
     std::fputs(said.c_str(), stderr);
     std::fflush(stderr);
@@ -86,7 +110,28 @@ StartupMessages::StartupMessages(std::string name)
 {
     program = std::move(name);
     heldBack.clear();
+    lastWords.clear();
     previousHandler = qInstallMessageHandler(HoldBack);
+}
+
+void StartupMessages::RefuseUnworkableSettings() const
+{
+    const std::string scale = Environment("QT_SCALE_FACTOR");
+    if (scale.empty()) return;
+    char* end = nullptr;
+    const double factor = std::strtod(scale.c_str(), &end);
+    if (end == scale.c_str() || *end != '\0' || !std::isfinite(factor) || factor <= 0)
+        GiveUp("QT_SCALE_FACTOR must be a number above 0, not '" + scale + "'.\nLeave it unset, or set it to 1 or 2.");
+}
+
+void StartupMessages::RefuseUnusableScreens() const
+{
+    const std::string platform = QGuiApplication::platformName().toStdString();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) GiveUp("the display platform '" + platform + "' has no screen to show the window on.");
+    if (screen->depth() < FewestColourBits)
+        GiveUp("the screen has " + std::to_string(screen->depth()) + "-bit colour; the window needs " +
+               std::to_string(FewestColourBits) + " bits or more.");
 }
 
 StartupMessages::~StartupMessages()

@@ -11,6 +11,15 @@ class StartupMessages {
 public:
     explicit StartupMessages(std::string program);
     ~StartupMessages();
+
+    // Ends the program with status 1 and a message when the toolkit's
+    // settings cannot work: a scale factor that is not a number above 0.
+    // Called before the toolkit starts.
+    void RefuseUnworkableSettings() const;
+    // Ends the program with status 1 and a message when the toolkit, though
+    // started, cannot show a window: no screen, or one of fewer than 15 bits
+    // of colour. Called once the toolkit has started.
+    void RefuseUnusableScreens() const;
     StartupMessages(const StartupMessages&) = delete;
     StartupMessages& operator=(const StartupMessages&) = delete;
 };

@@ -288,8 +288,8 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, con
     if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + shownDisplay + "'");
     x_->layout = LayoutOf(x_->display, attributes);
     if (attributes.visual->c_class != TrueColor || !Convertible(x_->layout))
-        throw std::runtime_error("window " + Hex(windowId) + " has a " + std::to_string(attributes.depth) +
-                                 "-bit visual; the frames need a true-colour one of 15 bits or more");
+        throw std::runtime_error("window " + Hex(windowId) + " has " + std::to_string(attributes.depth) +
+                                 "-bit colour; the frames need a true-colour visual of 15 bits or more");
     x_->root = attributes.root;
     x_->width = attributes.width;
     x_->height = attributes.height;
