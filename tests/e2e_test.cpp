@@ -455,6 +455,17 @@ INSTANTIATE_TEST_SUITE_P(
                                          StartupCase{"ZeroScale", {"QT_SCALE_FACTOR=0"}, "QT_SCALE_FACTOR"})),
     [](const auto& info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
 
+TEST(MissingDisplay, IsTheOneTheCommandLineNames)
+{
+    XSession x;
+    for (const char* path : {ORLUME_PATH, QUELLET_PATH})
+        for (const char* mode : {"", " --root"}) {
+            const std::string said = RunCommand(std::string("timeout 10 ") + path + mode + " -display :7777 2>&1; echo \"status $?\"");
+            EXPECT_NE(said.find("cannot open display ':7777'"), std::string::npos) << path << mode << ": " << said;
+            EXPECT_NE(said.find("status 1\n"), std::string::npos) << path << mode << ": " << said;
+        }
+}
+
 TEST(EightBitScreen, IsRefusedWithAMessageInBothModes)
 {
     XSession x(8);

@@ -576,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, SaverScreens,
                                            DepthCase{"quellet30", 30, QUELLET_PATH, TFrameKind::Fast}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SaverDisplays, AreTheOneTheToolkitsOptionNames)
+TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
 {
     XSession x;
     const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
@@ -586,8 +586,6 @@ TEST(SaverDisplays, AreTheOneTheToolkitsOptionNames)
     const TPlacement placement = PlacementIn(TFrameKind::Fast, 640, 480);
     WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); },
                    program);
-    EXPECT_EQ(RunCommand(std::string("env DISPLAY=") + display + " timeout 10 " + ORLUME_PATH + " --root -display :7777 2>&1; echo \"status $?\""),
-              "orlume: cannot open display ':7777'\nstatus 1\n");
 }
 
 // Starting as a screensaver with what cannot work.

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstring>
+
 TApplication Application;
 
 namespace {
@@ -21,6 +23,14 @@ std::string ProgramName(int argc, char** argv)
     if (argc < 1 || argv[0] == nullptr) return "metaballs";
     const std::string path = argv[0];
     return path.substr(path.find_last_of('/') + 1);
+}
+
+// Returns the display the toolkit's -display option names, or nothing.
+std::string DisplayOption(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) return argv[i + 1];
+    return {};
 }
 
 // Keeps what the application object leaves standing, when the process ends
@@ -60,7 +70,7 @@ void TApplication::Initialize(int& argc, char** argv)
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const StartupMessages startup(ProgramName(argc, argv));
+        const StartupMessages startup(ProgramName(argc, argv), DisplayOption(argc, argv));
         startup.RefuseUnworkableSettings();
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
         startup.RefuseUnusableScreens();

@@ -14,6 +14,7 @@
 namespace {
 
 std::string program;
+std::string displayOption;
 std::vector<std::string> heldBack;
 std::string lastWords;
 QtMessageHandler previousHandler = nullptr;
@@ -74,7 +75,7 @@ std::string Diagnosis()
                " in a Wayland session, or set QT_QPA_PLATFORM=xcb to use X11.\n";
     }
     if (platform == "xcb" || Said("could not connect to display")) {
-        const std::string display = Environment("DISPLAY");
+        const std::string display = displayOption.empty() ? Environment("DISPLAY") : displayOption;
         if (display.empty())
             return program + ": no display to open: DISPLAY is not set.\nStart " + program +
                    " from a desktop session, or set DISPLAY to an X server (such as :0).\n";
@@ -106,9 +107,10 @@ void HoldBack(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 } // namespace
 
-StartupMessages::StartupMessages(std::string name)
+StartupMessages::StartupMessages(std::string name, std::string display)
 {
     program = std::move(name);
+    displayOption = std::move(display);
     heldBack.clear();
     lastWords.clear();
     previousHandler = qInstallMessageHandler(HoldBack);

@@ -9,7 +9,9 @@
 // standard error as usual.
 class StartupMessages {
 public:
-    explicit StartupMessages(std::string program);
+    // The display the command line names (-display), if it names one, is
+    // the one a message about opening it speaks of.
+    StartupMessages(std::string program, std::string displayOption);
     ~StartupMessages();
 
     // Ends the program with status 1 and a message when the toolkit's
