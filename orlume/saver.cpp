@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -17,7 +18,8 @@ constexpr long LongestDelayMicroseconds = 10'000'000;
 std::vector<TOption> SaverOptions()
 {
     std::vector<TOption> options = TForeignWindow::CommandLineOptions();
-    options.push_back({"delay", "MICROSECONDS", "as a screensaver, pause between frames (10000; 0: none)"});
+    options.push_back({"delay", "MICROSECONDS",
+                       "as a screensaver, pause between frames (" + std::to_string(DefaultDelayMicroseconds) + "; 0: none)"});
     return options;
 }
 
@@ -29,7 +31,8 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     if (delayText) {
         const auto [end, error] = std::from_chars(delayText->data(), delayText->data() + delayText->size(), delay);
         if (error != std::errc() || end != delayText->data() + delayText->size() || delay < 0 || delay > LongestDelayMicroseconds)
-            return commandLine.Refuse("the delay must be 0..10000000 microseconds, not '" + *delayText + "'");
+            return commandLine.Refuse("the delay must be 0.." + std::to_string(LongestDelayMicroseconds) + " microseconds, not '" +
+                                      *delayText + "'");
     }
     TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
     if (!opened.Window) return opened.Status;
@@ -41,5 +44,6 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
         screen.Present(frame);
         MoveBlobs();
     } while (screen.Wait(std::chrono::microseconds(delay)));
-    return screen.ExitStatus();
+    // The window went away: the framework is done with the saver.
+    return 0;
 }

@@ -33,5 +33,6 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
         screen.Present(frame);
         MoveBlobs();
     }
-    return screen.ExitStatus();
+    // The window went away: the framework is done with the saver.
+    return 0;
 }

@@ -4,6 +4,8 @@
 #include "platform/testing/LiveBitmaps.h"
 #include "soak_rss.h"
 
+#include <array>
+
 namespace {
 
 constexpr int SoakFrames = 600;
@@ -15,16 +17,21 @@ TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
 {
     long afterWarmUp = 0;
     long atEnd = 0;
-    Animate([&](int pass) {
-        // Each pass of the paced loop draws one frame.
-        if (pass == 100) afterWarmUp = ResidentKiB();
-        if (pass % FramesBetweenStarts == 0 && pass > 0) ClickStart();
-        if (pass == 150) Form1->chbSolidColor.Checked = true;
-        if (pass == SoakFrames) {
+    // A frame is drawn where the blobs have moved; passes of the loop alone prove nothing.
+    std::array<TFastBlob, BlobCount> previous{};
+    int frames = 0;
+    Animate([&](int) {
+        if (BlobSet != previous) ++frames;
+        previous = BlobSet;
+        if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
+        if (frames % FramesBetweenStarts == 0 && frames > 0) ClickStart();
+        if (frames == 150) Form1->chbSolidColor.Checked = true;
+        if (frames >= SoakFrames && atEnd == 0) {
             atEnd = ResidentKiB();
             PressEscape();
         }
-    }, 2 * SoakFrames);
+    }, 4 * SoakFrames);
+    EXPECT_GE(frames, SoakFrames);
     EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
     EXPECT_EQ(LiveBitmaps(), 0);
 }

@@ -52,9 +52,6 @@ public:
     // again at once when the window is exposed, resized or mapped, then
     // returns true; or returns false, at once, when the window has gone.
     bool Wait(std::chrono::microseconds duration);
-    // The status to end with once Wait has said to: 0 for a signal or the
-    // window going away.
-    int ExitStatus() const { return 0; }
 
     // The command line options of the screensaver mode: --root and
     // --window-id, which name the window, and --fps.
