@@ -362,6 +362,17 @@ TEST_P(EachViewer, KeepsRunningThroughAHangupItInheritedAsIgnoredAndEndsOnTerm)
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
+TEST_P(EachViewer, PassesTheToolkitsStartupMessagesOnInTheUsersFormat)
+{
+    // Without a runtime folder the toolkit warns as it starts; the warning is
+    // held back while it starts, then passed on like any other message.
+    Start(std::vector<std::string>{"env", "-u", "XDG_RUNTIME_DIR", "QT_MESSAGE_PATTERN=patterned %{type}: %{message}",
+                                   GetParam().path});
+    ExpectAlive();
+    const std::string said = Said();
+    EXPECT_NE(said.find("patterned warning: QStandardPaths: XDG_RUNTIME_DIR not set"), std::string::npos) << said;
+}
+
 TEST_P(EachViewer, EndsCleanlyOnAHangup)
 {
     Start();

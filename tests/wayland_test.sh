@@ -48,6 +48,7 @@ fail=0
 grep -q "set_app_id(\"$name\")" "$runtime/client.log" || { echo "FAIL: $name did not give its app id"; fail=1; }
 [ "$status" -eq 0 ] || { echo "FAIL: $name ended with status $status"; fail=1; }
 [ -z "$gl" ] || { echo "FAIL: $name loaded a GL implementation:" $gl; fail=1; }
+! grep -q "client buffer integration" "$runtime/client.log" || { echo "FAIL: $name passed on the notice of no buffer integration"; fail=1; }
 if [ "$fail" -ne 0 ]; then
   grep -v '^\[' "$runtime/client.log" | head -20
   exit 1

@@ -3,7 +3,7 @@
 #include "EndingWatchdog.h"
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
-#include "StartupMessages.h"
+#include "ToolkitMessages.h"
 #include "WaylandBuffers.h"
 #include "platform/Form.h"
 
@@ -70,7 +70,7 @@ void TApplication::Initialize(int& argc, char** argv)
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const StartupMessages startup(ProgramName(argc, argv), DisplayOption(argc, argv));
+        const ToolkitMessages startup(ProgramName(argc, argv), DisplayOption(argc, argv));
         startup.RefuseUnworkableSettings();
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
         startup.RefuseUnusableScreens();

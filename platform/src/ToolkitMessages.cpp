@@ -1,4 +1,4 @@
-#include "StartupMessages.h"
+#include "ToolkitMessages.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,16 +8,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// A message as the toolkit gave it, kept to pass on later.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file;
+    int line;
+    std::string function;
+    std::string category;
+    QString text;
+};
+
 std::string program;
 std::string displayOption;
-std::vector<std::string> heldBack;
+bool holdingBack = false;
+std::vector<HeldMessage> heldBack;
 std::string lastWords;
-QtMessageHandler previousHandler = nullptr;
+QtMessageHandler passOn = nullptr;
 
 // The fewest bits of colour a screen needs for the frames' greys and black and white.
 constexpr int FewestColourBits = 15;
@@ -44,7 +56,8 @@ std::string Environment(const char* name)
 std::string PlatformNamed()
 {
     const std::string marker = "platform plugin \"";
-    for (const std::string& message : heldBack) {
+    for (const HeldMessage& held : heldBack) {
+        const std::string message = held.text.toStdString();
         const auto start = message.find(marker);
         if (start == std::string::npos) continue;
         const auto from = start + marker.size();
@@ -56,8 +69,8 @@ std::string PlatformNamed()
 
 bool Said(const std::string& words)
 {
-    for (const std::string& message : heldBack)
-        if (message.find(words) != std::string::npos) return true;
+    for (const HeldMessage& held : heldBack)
+        if (held.text.toStdString().find(words) != std::string::npos) return true;
     return false;
 }
 
@@ -83,19 +96,34 @@ std::string Diagnosis()
                "'.\nCheck that its X server is running and that this user may use it.\n";
     }
     std::string what = lastWords;
-    for (const std::string& message : heldBack)
-        if (what.empty() && !AboutTheRuntimeFolder(message)) what = message;
+    for (const HeldMessage& held : heldBack)
+        if (what.empty() && !AboutTheRuntimeFolder(held.text.toStdString())) what = held.text.toStdString();
     if (what.empty()) what = "no platform plugin could be started";
     return program + ": cannot start the display platform" + (platform.empty() ? "" : " '" + platform + "'") + ": " +
            what + "\n";
 }
 
-void HoldBack(QtMsgType type, const QMessageLogContext&, const QString& message)
+// The Wayland platform's two lines saying that it loaded no buffer integration.
+bool TheWaylandNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    return type == QtWarningMsg && context.category != nullptr && std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+           (message.startsWith(QLatin1String("Failed to load client buffer integration")) ||
+            message.startsWith(QLatin1String("Available client buffer integrations")));
+}
+
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (TheWaylandNotice(type, context, message)) return;
+    if (!holdingBack) {
+        passOn(type, context, message);
+        return;
+    }
     // The toolkit's own last words advise reinstalling, which is wrong here;
     // they are told only where nothing else says why.
     if (type != QtFatalMsg) {
-        heldBack.push_back(message.toStdString());
+        heldBack.push_back({type, context.file != nullptr ? context.file : "", context.line,
+                            context.function != nullptr ? context.function : "",
+                            context.category != nullptr ? context.category : "", message});
         return;
     }
     if (!message.contains("reinstall")) lastWords = message.toStdString();
@@ -107,16 +135,18 @@ void HoldBack(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 } // namespace
 
-StartupMessages::StartupMessages(std::string name, std::string display)
+ToolkitMessages::ToolkitMessages(std::string name, std::string display)
 {
     program = std::move(name);
     displayOption = std::move(display);
     heldBack.clear();
     lastWords.clear();
-    previousHandler = qInstallMessageHandler(HoldBack);
+    holdingBack = true;
+    // Installed once; it stays for the rest of the process.
+    if (passOn == nullptr) passOn = qInstallMessageHandler(Handle);
 }
 
-void StartupMessages::RefuseUnworkableSettings() const
+void ToolkitMessages::RefuseUnworkableSettings() const
 {
     const std::string scale = Environment("QT_SCALE_FACTOR");
     if (scale.empty()) return;
@@ -126,7 +156,7 @@ void StartupMessages::RefuseUnworkableSettings() const
         GiveUp("QT_SCALE_FACTOR must be a number above 0, not '" + scale + "'.\nLeave it unset, or set it to 1 or 2.");
 }
 
-void StartupMessages::RefuseUnusableScreens() const
+void ToolkitMessages::RefuseUnusableScreens() const
 {
     const std::string platform = QGuiApplication::platformName().toStdString();
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -136,9 +166,14 @@ void StartupMessages::RefuseUnusableScreens() const
                std::to_string(FewestColourBits) + " bits or more.");
 }
 
-StartupMessages::~StartupMessages()
+ToolkitMessages::~ToolkitMessages()
 {
-    qInstallMessageHandler(previousHandler);
-    for (const std::string& message : heldBack) std::fprintf(stderr, "%s\n", message.c_str());
+    holdingBack = false;
+    for (const HeldMessage& held : heldBack) {
+        const QMessageLogContext context(held.file.empty() ? nullptr : held.file.c_str(), held.line,
+                                         held.function.empty() ? nullptr : held.function.c_str(),
+                                         held.category.empty() ? nullptr : held.category.c_str());
+        passOn(held.type, context, held.text);
+    }
     heldBack.clear();
 }
