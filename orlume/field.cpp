@@ -150,9 +150,9 @@ template <int Chunks>
 }
 
 // The same in the build's own vectors (SSE2 on every x86-64).
-void StampBlobPlain(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels) { StampBlobInChunks(blob, stamp, levels); }
+void StampBlobNarrow(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels) { StampBlobInChunks(blob, stamp, levels); }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if ORLUME_X86_VECTORS
 // The same in 256-bit vectors, for processors that have AVX2.
 __attribute__((target("avx2"))) void StampBlobWide(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
 {
@@ -160,12 +160,33 @@ __attribute__((target("avx2"))) void StampBlobWide(const TBlob& blob, const Disc
 }
 #endif
 
+// The same one level at a time, kept from the compiler's own vectors: the
+// path without any, over exactly the columns the disc reaches.
+[[gnu::optimize("no-tree-vectorize")]] void StampBlobOneByOne(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
+{
+    const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{blob.X} - blob.R);
+    const std::int64_t right = std::min<std::int64_t>(FieldSize - 1, std::int64_t{blob.X} + blob.R);
+    if (right < left) return;
+    const int first = static_cast<int>(left);
+    const int count = static_cast<int>(right - left + 1);
+    for (int dy = -blob.R; dy <= blob.R; ++dy) {
+        const std::int64_t y = std::int64_t{blob.Y} + dy;
+        if (y < 0 || y >= FieldSize) continue;
+        const std::uint8_t* weights = stamp.RowFrom(std::abs(dy), blob.X, first);
+        std::uint8_t* row = levels + y * PaddedRow + first;
+        for (int k = 0; k < count; ++k) row[k] = AddLevel(row[k], weights[k]);
+    }
+}
+
 void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels, TVectorWidth width)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (width == TVectorWidth::Widest && HasWideVectors()) return StampBlobWide(blob, stamp, levels);
+    switch (width) {
+#if ORLUME_X86_VECTORS
+    case TVectorWidth::Wide: return StampBlobWide(blob, stamp, levels);
+    case TVectorWidth::Narrow: return StampBlobNarrow(blob, stamp, levels);
 #endif
-    StampBlobPlain(blob, stamp, levels);
+    default: return StampBlobOneByOne(blob, stamp, levels);
+    }
 }
 
 } // namespace
@@ -202,6 +223,7 @@ void RenderFrame(TBitmap& frame, TVectorWidth width)
     if (frame.Width() != FieldSize || frame.Height() != FieldSize) throw std::invalid_argument("RenderFrame: the frame must be 200 x 200");
     for (const TBlob& blob : BlobSet)
         if (blob.R < MinRadius || blob.R > MaxRadius) throw std::invalid_argument("RenderFrame: a blob's radius is outside 16..63");
+    if (!HasVectors(width)) throw std::invalid_argument("RenderFrame: the processor has no vectors of that width");
     std::uint8_t* levels = frameLevels.levels.data();
     const std::vector<DiscStamp>& stamps = Stamps();
     for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels, width);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "vector_width.h"
 
 #include <array>
 #include <cstdint>
@@ -36,16 +37,13 @@ void SeedBlobs();
 // places. Any position is allowed; a blob whose radius is not positive adds nothing.
 int ShadeAt(int x, int y);
 
-// The widest vectors a loop may use: the processor's widest (AVX2 where it
-// has them), the 128-bit ones every x86-64 has, or none. The programs use the
-// widest; tests pick each, so that every path is checked on every machine.
-enum class TVectorWidth { Widest, Narrow, None };
-
 // Writes the grey of every pixel of the field into the frame, exactly
-// ShadeAt's, for blobs at any position. The frame must be 200 x 200 and every
-// radius within 16..63 (the radii the fast path has tables for); otherwise it
-// throws std::invalid_argument and leaves the frame as it was.
-void RenderFrame(TBitmap& frame, TVectorWidth width = TVectorWidth::Widest);
+// ShadeAt's, for blobs at any position, in vectors of the width given: the
+// programs take the widest the processor has, and tests each one it has.
+// The frame must be 200 x 200, every radius within 16..63 (the radii the
+// fast path has tables for) and the width one the processor has; otherwise
+// it throws std::invalid_argument and leaves the frame as it was.
+void RenderFrame(TBitmap& frame, TVectorWidth width = WidestVectors());
 
 // Advances every blob by one step, turning it back at the edges.
 void MoveBlobs();

@@ -1,13 +1,14 @@
 #include "grey_levels.h"
 
-#if defined(__SSE2__)
+#if ORLUME_X86_VECTORS
 #include <immintrin.h>
 #endif
 
 namespace {
 
-// The plain form: one pixel at a time from index i on.
-void DrainPlain(std::uint8_t* levels, TPixel* pixels, int i, int count)
+// The plain form: one pixel at a time from index i on, kept from the
+// compiler's own vectors, so that it is the path without any.
+[[gnu::optimize("no-tree-vectorize")]] void DrainPlain(std::uint8_t* levels, TPixel* pixels, int i, int count)
 {
     for (; i < count; ++i) {
         pixels[i] = GreyPixel(levels[i]);
@@ -15,7 +16,7 @@ void DrainPlain(std::uint8_t* levels, TPixel* pixels, int i, int count)
     }
 }
 
-#if defined(__SSE2__)
+#if ORLUME_X86_VECTORS
 // Eight pixels at a time from index i on, in 128-bit vectors: interleaving
 // the levels with themselves gives (level, level) halves, and with 0xFF gives
 // (level, 0xFF) halves; interleaving those gives the pixels. Returns where it stopped.
@@ -94,30 +95,17 @@ __attribute__((target("avx2"))) void DrainWide(std::uint8_t* levels, int stride,
 
 } // namespace
 
-bool HasWideVectors()
-{
-#if defined(__SSE2__)
-    static const bool hasAvx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return hasAvx2;
-#else
-    return false;
-#endif
-}
-
 void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width)
 {
-#if defined(__SSE2__)
-    if (width == TVectorWidth::Widest && HasWideVectors()) return DrainWide(levels, stride, frame);
+#if ORLUME_X86_VECTORS
+    if (width == TVectorWidth::Wide) return DrainWide(levels, stride, frame);
 #endif
     for (int y = 0; y < frame.Height(); ++y) {
         std::uint8_t* row = levels + y * stride;
         TPixel* pixels = frame.ScanLine(y);
         int i = 0;
-#if defined(__SSE2__)
-        if (width != TVectorWidth::None) i = DrainNarrow(row, pixels, 0, frame.Width());
+#if ORLUME_X86_VECTORS
+        if (width == TVectorWidth::Narrow) i = DrainNarrow(row, pixels, 0, frame.Width());
 #endif
         DrainPlain(row, pixels, i, frame.Width());
     }

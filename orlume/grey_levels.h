@@ -23,10 +23,8 @@ constexpr TPixel GreyPixel(std::uint8_t level)
     return 0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u;
 }
 
-// True when the processor has 256-bit integer vectors (AVX2).
-bool HasWideVectors();
-
 // Writes GreyPixel of each level into the frame, row y of the frame from the
 // Width() levels at levels + y * stride, and sets those levels back to zero,
-// ready to gather the next frame.
-void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width = TVectorWidth::Widest);
+// ready to gather the next frame, in vectors of the width given, which must
+// be one the processor has (HasVectors).
+void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width);

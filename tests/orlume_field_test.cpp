@@ -76,18 +76,19 @@ TEST(ShadeAt, SumsEveryBlobModulo160)
     EXPECT_EQ(ShadeAt(7, 7), (8 * 256) % GreyLevels) << "all eight centres";
 }
 
-constexpr TVectorWidth EveryWidth[] = {TVectorWidth::Widest, TVectorWidth::Narrow, TVectorWidth::None};
+constexpr TVectorWidth EveryWidth[] = {TVectorWidth::Wide, TVectorWidth::Narrow, TVectorWidth::None};
 
 const char* NameOf(TVectorWidth width)
 {
-    return width == TVectorWidth::Widest ? "widest vectors" : width == TVectorWidth::Narrow ? "128-bit vectors" : "no vectors";
+    return width == TVectorWidth::Wide ? "256-bit vectors" : width == TVectorWidth::Narrow ? "128-bit vectors" : "no vectors";
 }
 
 // Checks that the frame holds ShadeAt's grey, in all three channels, at every
-// pixel, through every vector path.
+// pixel, through every vector path this processor has.
 void ExpectFrameMatchesShadeAt(const std::string& what)
 {
     for (const TVectorWidth width : EveryWidth) {
+        if (!HasVectors(width)) continue;
         TBitmap frame(FieldSize, FieldSize);
         RenderFrame(frame, width);
         for (int y = 0; y < FieldSize; ++y)
@@ -306,6 +307,17 @@ TEST(SeedBlobs, TwoSeedingsGiveUnrelatedSets)
     EXPECT_LT(same, 2);
 }
 
+TEST(VectorWidths, TheWidestIsOneTheProcessorHasAndOthersAreRefused)
+{
+    EXPECT_TRUE(HasVectors(WidestVectors()));
+    EXPECT_TRUE(HasVectors(TVectorWidth::None));
+    for (const TVectorWidth width : EveryWidth) {
+        if (HasVectors(width)) continue;
+        TBitmap frame(FieldSize, FieldSize);
+        EXPECT_THROW(RenderFrame(frame, width), std::invalid_argument) << NameOf(width);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -339,6 +351,7 @@ TEST_P(DrainLevelsToGreysCase, GivesTheLevelInEveryChannelAndClearsExactlyTheLev
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(Rows) * stride);
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i % GreyLevels);
     const std::vector<std::uint8_t> original = levels;
+    if (!HasVectors(c.vectors)) GTEST_SKIP() << "this processor has no such vectors";
     TBitmap frame(c.width, Rows);
     DrainLevelsToGreys(levels.data(), stride, frame, c.vectors);
     for (int y = 0; y < Rows; ++y) {
@@ -353,9 +366,9 @@ TEST_P(DrainLevelsToGreysCase, GivesTheLevelInEveryChannelAndClearsExactlyTheLev
 // Widths that end inside a vector's worth of pixels as well as on one, through every path.
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, DrainLevelsToGreysCase,
-    ::testing::Values(DrainCase{"widest, 200 wide", TVectorWidth::Widest, 200}, DrainCase{"widest, 320 wide", TVectorWidth::Widest, 320},
-                      DrainCase{"widest, 31 wide", TVectorWidth::Widest, 31}, DrainCase{"widest, 16 wide", TVectorWidth::Widest, 16},
-                      DrainCase{"widest, 7 wide", TVectorWidth::Widest, 7}, DrainCase{"narrow, 200 wide", TVectorWidth::Narrow, 200},
+    ::testing::Values(DrainCase{"wide, 200 wide", TVectorWidth::Wide, 200}, DrainCase{"wide, 320 wide", TVectorWidth::Wide, 320},
+                      DrainCase{"wide, 31 wide", TVectorWidth::Wide, 31}, DrainCase{"wide, 16 wide", TVectorWidth::Wide, 16},
+                      DrainCase{"wide, 7 wide", TVectorWidth::Wide, 7}, DrainCase{"narrow, 200 wide", TVectorWidth::Narrow, 200},
                       DrainCase{"narrow, 15 wide", TVectorWidth::Narrow, 15}, DrainCase{"plain, 200 wide", TVectorWidth::None, 200},
                       DrainCase{"plain, 1 wide", TVectorWidth::None, 1}));
 
