@@ -13,7 +13,7 @@ public:
     TImage Image1{this};
     TButton Button1{this};
 
-    // Switches the window to double-buffered painting.
+    // Asks for double-buffered painting (the layer always paints through an off-screen buffer).
     void FormCreate();
     // Asks the animation to stop on Escape.
     void FormKeyDown(Word& Key);

@@ -20,7 +20,7 @@ constexpr std::uint8_t AddLevel(std::uint8_t level, std::uint8_t contribution)
 // Returns the stored pixel of grey level 0..159: the level in all three channels, opaque.
 constexpr TPixel GreyPixel(std::uint8_t level)
 {
-    return 0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u;
+    return PixelOf(level * GreyStep);
 }
 
 // Writes GreyPixel of each level into the frame, row y of the frame from the

@@ -16,7 +16,7 @@ public:
     TButton Button1{this};
     TCheckBox chbSolidColor{this};
 
-    // Switches the window to double-buffered painting.
+    // Asks for double-buffered painting (the layer always paints through an off-screen buffer).
     void FormCreate();
     // Asks the animation to stop on Escape.
     void FormKeyDown(Word& Key);

@@ -1,3 +1,4 @@
+#include "frame_check.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -118,10 +119,8 @@ std::string WhatIsWrongWithBands(const Shot& shot)
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
             const std::uint32_t p = shot.At(x, y);
-            const std::uint32_t level = p & 0xFF;
-            if (p != level * 0x010101u) return "not grey at " + std::to_string(x) + "," + std::to_string(y);
-            if (level > 159) return "grey above 159 at " + std::to_string(x) + "," + std::to_string(y);
-            levels.insert(level);
+            if (!IsBandGrey(p)) return "not a grey of the bands at " + std::to_string(x) + "," + std::to_string(y);
+            levels.insert(p & 0xFF);
         }
     if (levels.size() < 40) return "only " + std::to_string(levels.size()) + " greys, not bands";
     return {};

@@ -13,6 +13,12 @@ constexpr std::size_t FewestGreysOfBands = 40;
 
 } // namespace
 
+bool IsBandGrey(std::uint32_t pixel)
+{
+    constexpr std::uint32_t GreyStep = 0x010101;
+    return pixel == (pixel & 0xFF) * GreyStep && (pixel & 0xFF) < GreyLevels;
+}
+
 TPlacement PlacementIn(TFrameKind kind, int windowWidth, int windowHeight)
 {
     const int scale = std::max(1, std::min(windowWidth / FrameWidth(kind), windowHeight / FrameHeight(kind)));
@@ -40,7 +46,7 @@ std::string WhatIsWrongWithFrame(const Shot& shot, TFrameKind kind, TPlacement p
             const int blockY = top + (y - top) / scale * scale;
             if (p != shot.At(blockX, blockY)) return "not a uniform block" + where;
             if (fast && p != 0 && p != 0xFFFFFF) return "not black or white" + where;
-            if (!fast && (p != (p & 0xFF) * 0x010101u || (p & 0xFF) >= GreyLevels)) return "not a grey of the bands" + where;
+            if (!fast && !IsBandGrey(p)) return "not a grey of the bands" + where;
             levels.insert(p);
         }
     if (!fast && levels.size() < FewestGreysOfBands) return "only " + std::to_string(levels.size()) + " greys, not bands";

@@ -2,6 +2,7 @@
 
 #include "x_session.h"
 
+#include <cstdint>
 #include <string>
 
 // Which viewer's frame a screensaver window shows: the smooth viewer's
@@ -15,6 +16,9 @@ struct TPlacement {
     int left;
     int top;
 };
+
+// True for a grey of the smooth viewer's bands: one level in all three channels, below the wrap.
+bool IsBandGrey(std::uint32_t pixel);
 
 // Where the frame must lie in a window of this size.
 TPlacement PlacementIn(TFrameKind kind, int windowWidth, int windowHeight);

@@ -93,7 +93,7 @@ void ExpectFrameMatchesShadeAt(const std::string& what)
         RenderFrame(frame, width);
         for (int y = 0; y < FieldSize; ++y)
             for (int x = 0; x < FieldSize; ++x)
-                ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * 0x010101u)
+                ASSERT_EQ(static_cast<TColor>(frame.Canvas.Pixels[x][y]), ShadeAt(x, y) * GreyStep)
                     << what << ", " << NameOf(width) << ", at " << x << "," << y;
     }
 }

@@ -170,7 +170,7 @@ TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)
     BlobSet = lastDrawn;
     for (int y = 0; y < FieldSize; ++y)
         for (int x = 0; x < FieldSize; ++x)
-            ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, ShadeAt(x, y) * 0x010101u) << x << "," << y;
+            ASSERT_EQ(screen.pixel(x, y) & 0xFFFFFFu, ShadeAt(x, y) * GreyStep) << x << "," << y;
     const QRgb background = QApplication::palette().color(QPalette::Button).rgb();
     for (const QPoint p : {QPoint(200, 0), QPoint(319, 199), QPoint(0, 200), QPoint(319, 239), QPoint(250, 120)})
         EXPECT_EQ(screen.pixel(p), background) << p.x() << "," << p.y();

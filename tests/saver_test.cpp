@@ -419,7 +419,7 @@ std::string WhatIsWrongWithBlocks(const Shot& shot, int scale, int originX, int 
             const int blockX = std::max(0, x - ((x + originX) % scale));
             const int blockY = std::max(0, y - ((y + originY) % scale));
             if (p != shot.At(blockX, blockY)) return "not a uniform block at " + std::to_string(x) + "," + std::to_string(y);
-            if (p != (p & 0xFF) * 0x010101u || (p & 0xFF) >= 160) return "not a grey of the bands";
+            if (!IsBandGrey(p)) return "not a grey of the bands";
         }
     return {};
 }
