@@ -361,6 +361,16 @@ TEST_P(EachViewer, KeepsRunningThroughAHangupItInheritedAsIgnoredAndEndsOnTerm)
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
+TEST_P(EachViewer, KeepsItsOwnNameWhenStartedThroughALinkOfAnother)
+{
+    // The launcher's StartupWMClass and the icon go by the program's own name.
+    const std::string link = x_.RuntimeDir() + "/other-name";
+    std::filesystem::create_symlink(GetParam().path, link);
+    Start(link.c_str());
+    const std::string windowClass = RunCommand("xprop -id " + Id() + " WM_CLASS");
+    EXPECT_NE(windowClass.find(", \"" + std::string(GetParam().name) + "\""), std::string::npos) << windowClass;
+}
+
 TEST_P(EachViewer, PassesTheToolkitsStartupMessagesOnInTheUsersFormat)
 {
     // Without a runtime folder the toolkit warns as it starts; the warning is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/Control.h"
 #include "platform/testing/FormTesting.h"
 
@@ -14,10 +15,15 @@
 
 #include <functional>
 
-// Starts the application object for one test and frees it, forms and all, afterwards.
+// Starts the application object for one test, as a program starts it after
+// reading its command line, and frees it, forms and all, afterwards.
 class FormFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Application.Initialize(argc_, argv_); }
+    void SetUp() override
+    {
+        const TCommandLine commandLine({.Name = name_});
+        Application.Initialize(argc_, argv_);
+    }
     void TearDown() override { FinalizeApplication(); }
 
     // Creates the main form, shows it and waits until it is the active window.

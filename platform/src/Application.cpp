@@ -2,6 +2,7 @@
 
 #include "EndingWatchdog.h"
 #include "LayerAccess.h"
+#include "ProgramName.h"
 #include "SignalWatcher.h"
 #include "ToolkitMessages.h"
 #include "WaylandBuffers.h"
@@ -16,14 +17,6 @@
 TApplication Application;
 
 namespace {
-
-// Returns the name the program was started by, without its folder.
-std::string ProgramName(int argc, char** argv)
-{
-    if (argc < 1 || argv[0] == nullptr) return "metaballs";
-    const std::string path = argv[0];
-    return path.substr(path.find_last_of('/') + 1);
-}
 
 // Returns the display the toolkit's -display option names, or nothing.
 std::string DisplayOption(int argc, char** argv)
@@ -70,13 +63,16 @@ void TApplication::Initialize(int& argc, char** argv)
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const ToolkitMessages startup(ProgramName(argc, argv), DisplayOption(argc, argv));
+        const ToolkitMessages startup(DeclaredProgramName(), DisplayOption(argc, argv));
         startup.RefuseUnworkableSettings();
+        // The declared name, not the one the program was started by (a link
+        // may have another): the desktop matches the window by it.
+        QCoreApplication::setApplicationName(QString::fromStdString(DeclaredProgramName()));
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
         startup.RefuseUnusableScreens();
     }
-    // The program's name (its executable's) names its launcher and icon, so
-    // that desktops match the windows to them.
+    // The program's name names its launcher and icon, so that desktops match
+    // the windows to them.
     const QString name = QCoreApplication::applicationName();
     QGuiApplication::setDesktopFileName(name);
     QApplication::setWindowIcon(QIcon::fromTheme(name));

@@ -1,5 +1,7 @@
 #include "platform/CommandLine.h"
 
+#include "ProgramName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -67,7 +69,7 @@ bool WriteOut(const std::string& text)
 
 } // namespace
 
-TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
+TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) { DeclareProgramName(about_.Name); }
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
