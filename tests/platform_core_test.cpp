@@ -1,0 +1,223 @@
+#include "platform/Bitmap.h"
+#include "platform/CommandLine.h"
+#include "platform/Random.h"
+#include "platform/testing/LiveBitmaps.h"
+#include "platform/testing/ReplayRandomize.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The layer's core on its own: bitmaps, random numbers, the command line.
+namespace {
+
+TEST(Bitmap, PixelsReadBackWhatWasWrittenAndIgnoreWritesOutside)
+{
+    TBitmap bitmap(3, 2);
+    bitmap.Canvas.Pixels[2][1] = 0x123456;
+    bitmap.Canvas.Pixels[0][0] = 0xFFFFFF;
+    bitmap.Canvas.Pixels[3][0] = 0xABCDEF;
+    bitmap.Canvas.Pixels[-1][1] = 0xABCDEF;
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[2][1]), 0x123456u);
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[0][0]), 0xFFFFFFu);
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[3][0]), clBlack);
+    EXPECT_EQ(bitmap.ScanLine(1)[2], PixelOf(0x123456)) << "stored in row order, opaque";
+    EXPECT_EQ(bitmap.ScanLine(0)[1], PixelOf(clBlack)) << "a new bitmap is black";
+    EXPECT_EQ(bitmap.ScanLine(1)[0], PixelOf(clBlack));
+}
+
+// Every way out of a 3 x 2 bitmap, in each axis and both: reads black, writes ignored.
+class PixelsOutside : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PixelsOutside, ReadBlackAndIgnoreWrites)
+{
+    const auto [x, y] = GetParam();
+    TBitmap bitmap(3, 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) bitmap.Canvas.Pixels[column][row] = 0x102030;
+    bitmap.Canvas.Pixels[x][y] = 0xABCDEF;
+    EXPECT_EQ(static_cast<TColor>(bitmap.Canvas.Pixels[x][y]), clBlack);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(bitmap.ScanLine(row)[column], PixelOf(0x102030)) << "the write reached " << column << "," << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdge, PixelsOutside,
+                         ::testing::Values(std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, -1}, std::pair{0, 2},
+                                           std::pair{2, 2}, std::pair{3, 1}, std::pair{-1, -1}, std::pair{3, 2},
+                                           std::pair{std::numeric_limits<int>::min(), 0}, std::pair{0, std::numeric_limits<int>::max()}));
+
+TEST(Bitmap, CountsLiveInstances)
+{
+    const int before = LiveBitmaps();
+    {
+        TBitmap a(1, 1), b(2, 2);
+        EXPECT_EQ(LiveBitmaps(), before + 2);
+    }
+    EXPECT_EQ(LiveBitmaps(), before);
+}
+
+TEST(Random, StaysInRangeAndCoversItEvenly)
+{
+    RandSeed(7);
+    for (const int range : {1, 3, 48, 200, 1 << 30}) {
+        std::array<int, 200> hits{};
+        for (int i = 0; i < 60000; ++i) {
+            const int value = Random(range);
+            ASSERT_GE(value, 0);
+            ASSERT_LT(value, range);
+            if (range <= 200) ++hits[value];
+        }
+        if (range > 200) continue;
+        const double expected = 60000.0 / range;
+        for (int v = 0; v < range; ++v) EXPECT_NEAR(hits[v], expected, 6 * std::sqrt(expected) + 1) << range << ":" << v;
+    }
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-5), 0);
+}
+
+TEST(Random, RandomizeNeverRepeatsAndAReplayGuardReplaysUntilItEnds)
+{
+    std::set<std::array<int, 4>> sequences;
+    for (int i = 0; i < 1000; ++i) {
+        Randomize();
+        sequences.insert({Random(1 << 30), Random(1 << 30), Random(1 << 30), Random(1 << 30)});
+    }
+    EXPECT_EQ(sequences.size(), 1000u) << "calls within the same millisecond still differ";
+
+    const auto draws = [] {
+        std::array<int, 6> values{};
+        for (int& value : values) {
+            Randomize();
+            value = Random(1000000);
+        }
+        return values;
+    };
+    const auto replay = [&] {
+        const TReplayRandomize guard(99);
+        return draws();
+    };
+    const auto first = replay();
+    EXPECT_EQ(replay(), first);
+    EXPECT_NE(first[0], first[1]) << "each Randomize still starts a new sequence";
+    EXPECT_NE(draws(), first) << "the clock seeds again once the guard is gone";
+}
+
+// A command line and what the program does with it, before any display.
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> words;
+    std::optional<int> status;
+    const char* printed;  // what stdout (status 0) or stderr (status 2) must contain
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {
+protected:
+    static TProgramAbout About()
+    {
+        return {.Name = "viewer", .Version = "9.8.7", .Summary = "Shows things.", .Description = "Keys: Escape.\n",
+                .Options = {{"delay", "MICROSECONDS", "pause between frames"}, {"root", "", "draw on the desktop"}}};
+    }
+};
+
+TEST_P(CommandLine, IsAnsweredOrRefusedOrPassedOn)
+{
+    const CommandLineCase c = GetParam();
+    std::vector<std::string> words{"viewer"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    TCommandLine commandLine(About());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::optional<int> status = commandLine.Read(static_cast<int>(words.size()), argv.data());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    if (status == 0) {
+        EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+        EXPECT_EQ(err, "");
+    } else if (status == 2) {
+        EXPECT_EQ(err.rfind(std::string("viewer: ") + c.printed, 0), 0u) << err;
+        EXPECT_EQ(out, "");
+    } else {
+        EXPECT_EQ(out + err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLine,
+    ::testing::Values(CommandLineCase{"Nothing", {}, std::nullopt, ""},
+                      CommandLineCase{"Help", {"--help"}, 0, "Usage: viewer [OPTION]...\nShows things.\n\nKeys: Escape.\n"},
+                      CommandLineCase{"HelpListsTheOwnOptions", {"--help"}, 0, "  --delay MICROSECONDS  pause between frames\n"},
+                      CommandLineCase{"HelpNamesTheManual", {"--help"}, 0, "man 6 viewer"},
+                      CommandLineCase{"Version", {"--version"}, 0, "viewer 9.8.7\n"},
+                      CommandLineCase{"HelpAfterToolkitOptions", {"-platform", "xcb", "--help"}, 0, "Usage"},
+                      CommandLineCase{"UnknownOption", {"--colour"}, 2, "unknown option '--colour'"},
+                      CommandLineCase{"UnknownAfterAGoodOne", {"--root", "-x"}, 2, "unknown option '-x'"},
+                      CommandLineCase{"StrayWord", {"file.png"}, 2, "unexpected argument 'file.png'"},
+                      CommandLineCase{"MissingValue", {"--delay"}, 2, "option '--delay' needs a value"},
+                      CommandLineCase{"ValueForASwitch", {"--root=yes"}, 2, "option '--root=yes' takes no value"},
+                      CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display", ":3", "-reverse"}, std::nullopt, ""},
+                      CommandLineCase{"ToolkitValueAfterEquals", {"--display=:3"}, 2, "option '--display=:3' must have its value apart: '--display :3'"},
+                      CommandLineCase{"OwnOptions", {"--delay", "500", "--root"}, std::nullopt, ""},
+                      CommandLineCase{"EndOfOptions", {"--root", "--"}, std::nullopt, ""},
+                      CommandLineCase{"WordAfterTheEndOfOptions", {"--", "--help"}, 2, "unexpected argument '--help'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineHelp, FitsInEightyColumnsAndKeepsEveryWordInOrder)
+{
+    const std::string summary = "Shows a great many things of every kind, with a summary long enough to need a second line.";
+    const std::string description = "First paragraph, which goes on and on about what the program shows and how, well past "
+                                    "the end of one line.\n\nSecond paragraph.";
+    const std::string help = "what this option does, told at such length that it cannot fit on the line it begins";
+    const TCommandLine commandLine({.Name = "viewer", .Summary = summary, .Description = description,
+                                    .Options = {{"a-rather-long-option", "VALUE", help}}});
+    const std::string text = commandLine.Help();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+    const auto words = [](const std::string& of) {
+        std::vector<std::string> found;
+        std::istringstream in(of);
+        for (std::string word; in >> word;) found.push_back(word);
+        return found;
+    };
+    const std::vector<std::string> all = words(text);
+    for (const std::string& expected : {summary + " " + description, "--a-rather-long-option VALUE " + help}) {
+        const std::vector<std::string> wanted = words(expected);
+        EXPECT_NE(std::search(all.begin(), all.end(), wanted.begin(), wanted.end()), all.end()) << expected << "\n" << text;
+    }
+    EXPECT_NE(text.find("line.\n\nSecond paragraph.\n"), std::string::npos) << "paragraphs stay apart\n" << text;
+    EXPECT_NE(text.find("\n                        "), std::string::npos) << "an option's text goes on in its column\n" << text;
+}
+
+TEST(CommandLineValues, AreWhatWasGiven)
+{
+    TCommandLine commandLine({.Name = "viewer", .Options = {{"delay", "N", ""}, {"root", "", ""}, {"window-id", "ID", ""}}});
+    char a0[] = "viewer", a1[] = "--delay=250", a2[] = "-window-id", a3[] = "0x2a";
+    char* argv[] = {a0, a1, a2, a3, nullptr};
+    ASSERT_EQ(commandLine.Read(4, argv), std::nullopt);
+    EXPECT_EQ(commandLine.ValueOf("delay"), "250");
+    EXPECT_EQ(commandLine.ValueOf("window-id"), "0x2a");
+    EXPECT_FALSE(commandLine.Has("root"));
+    EXPECT_EQ(commandLine.ValueOf("root"), std::nullopt);
+
+    char b1[] = "-display", b2[] = ":7";
+    char* toolkit[] = {a0, b1, b2, nullptr};
+    ASSERT_EQ(commandLine.Read(3, toolkit), std::nullopt);
+    EXPECT_EQ(commandLine.ValueOf("display"), ":7") << "the toolkit's values are known too";
+}
+
+} // namespace
