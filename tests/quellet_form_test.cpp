@@ -2,6 +2,7 @@
 #include "field.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
+#include "viewer_behaviour.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -119,46 +120,6 @@ TEST_F(QuelletForm, FramesAreAtLeastAPauseApart)
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i] - frames[i - 1], std::chrono::milliseconds(100));
 }
 
-TEST_F(QuelletForm, StartWhileRunningReseedsWithoutNestingAndCloseEndsIt)
-{
-    int maxBitmaps = 0;
-    std::array<TFastBlob, BlobCount> atClose{};
-    Animate([&](int pass) {
-        maxBitmaps = std::max(maxBitmaps, LiveBitmaps());
-        if (pass == 2) {
-            for (int press = 0; press < 30; ++press) ClickStart();
-            EXPECT_TRUE(std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; }));
-        }
-        if (pass == 4) {
-            atClose = BlobSet;
-            Form1->Close();
-        }
-    });
-    EXPECT_EQ(maxBitmaps, 1);
-    EXPECT_TRUE(Application.Terminated());
-    EXPECT_EQ(BlobSet, atClose) << "no frame after the close request";
-    EXPECT_EQ(LiveBitmaps(), 0);
-}
-
-TEST_F(QuelletForm, AFailureInsideTheLoopIsReportedAndStartAnimatesAgain)
-{
-    testing::internal::CaptureStderr();
-    Animate([&](int pass) {
-        if (pass == 1) BlobSet[0].X = FieldWidth + 10;  // a blob the render refuses
-    });
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("outside the field"), std::string::npos) << said;
-    EXPECT_FALSE(TakeMessageBox().isEmpty()) << "the failure is shown over the window";
-    EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
-
-    int passes = 0;
-    Animate([&](int pass) {
-        passes = pass;
-        if (pass == 2) PressEscape();
-    });
-    EXPECT_EQ(passes, 2) << "START runs a new animation";
-}
-
 TEST_F(QuelletForm, OtherKeysWhileRunningChangeNothingButTheBoxAndEscapeStillStops)
 {
     int passes = 0;
@@ -177,33 +138,21 @@ TEST_F(QuelletForm, OtherKeysWhileRunningChangeNothingButTheBoxAndEscapeStillSto
     EXPECT_TRUE(StopRequested);
 }
 
-TEST_F(QuelletForm, EscapeThenStartInOneMessagePassGoesOnWithAFreshSet)
-{
-    std::array<TFastBlob, BlobCount> beforePress{};
-    int passes = 0;
-    Animate([&](int pass) {
-        passes = pass;
-        if (pass == 2) {
-            beforePress = BlobSet;
-            PressEscape();
-            ClickStart();
-            EXPECT_NE(BlobSet, beforePress) << "START seeded a fresh set";
-        }
-        if (pass == 4) PressEscape();
-    });
-    EXPECT_EQ(passes, 4) << "the animation went on with the fresh set";
-}
+// The fast viewer, as the behaviours both viewers share see it.
+struct Quellet {
+    using Form = TForm1;
+    static constexpr Form** MainForm = &Form1;
+    static constexpr bool* Stop = &StopRequested;
+    static auto& Blobs() { return BlobSet; }
+    static bool MovingRightAndDown()
+    {
+        return std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; });
+    }
+    // A blob the render refuses.
+    static void Break() { BlobSet[0].X = FieldWidth + 10; }
+    static constexpr const char* FailureWords = "outside the field";
+};
 
-TEST_F(QuelletForm, EscapeWhileIdleIsClearedByTheNextStart)
-{
-    PressEscape();
-    EXPECT_TRUE(StopRequested);
-    int passes = 0;
-    Animate([&](int pass) {
-        passes = pass;
-        if (pass == 2) PressEscape();
-    });
-    EXPECT_EQ(passes, 2);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Quellet, ViewerBehaviour, Quellet);
 
 } // namespace
