@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <tuple>
 #include <string>
 
@@ -355,6 +356,28 @@ INSTANTIATE_TEST_SUITE_P(
                                          Pace{"orlumeLongest", ORLUME_PATH, {"--delay", "10000000"}},
                                          Pace{"quellet", QUELLET_PATH, {}},
                                          Pace{"quelletSolid", QUELLET_PATH, {"--solid"}}),
+                       ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
+    });
+
+// Signal after signal, until the saver has ended: status 0 every time.
+class SaverEndingInAStorm : public SaverEnding {};
+
+TEST_P(SaverEndingInAStorm, EndsWithStatusZero)
+{
+    constexpr int MostSignals = 20000;
+    ExpectDrawing();
+    for (int sent = 0; sent < MostSignals && program_->Running(); ++sent) {
+        kill(program_->Pid(), std::get<1>(GetParam()));
+        std::this_thread::sleep_for(100us);
+    }
+    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SomePaces, SaverEndingInAStorm,
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}}, Pace{"quellet", QUELLET_PATH, {}}),
                        ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
