@@ -599,6 +599,39 @@ INSTANTIATE_TEST_SUITE_P(Depths, SaverScreens,
                                            DepthCase{"quellet30", 30, QUELLET_PATH, TFrameKind::Fast}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The shared memory segments a process has mapped.
+int SharedSegments(const ChildProcess& program)
+{
+    const std::string maps = FileText("/proc/" + std::to_string(program.Pid()) + "/maps");
+    int count = 0;
+    for (std::size_t at = maps.find("/SYSV"); at != std::string::npos; at = maps.find("/SYSV", at + 1)) ++count;
+    return count;
+}
+
+// Frames go through shared memory where the server offers it, and through
+// the connection where it does not; the picture is the same.
+class SaverTransport : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaverTransport, DrawsTheSameFrameEitherWay)
+{
+    const bool shared = GetParam();
+    XSession x(24, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+    for (const auto& [path, kind] : {std::pair{ORLUME_PATH, TFrameKind::Smooth}, std::pair{QUELLET_PATH, TFrameKind::Fast}}) {
+        const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+        const SaverIn saver(x, window, path);
+        const TPlacement placement = PlacementIn(kind, 640, 480);
+        WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
+                       saver.Program());
+        EXPECT_EQ(SharedSegments(saver.Program()), shared ? 2 : 0) << path;
+        EXPECT_EQ(saver.Said(), "");
+        DestroyWindow(x.Connection(), window);
+        EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SaverTransport, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedMemory" : "ConnectionOnly"; });
+
 TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
 {
     XSession x;

@@ -115,7 +115,7 @@ int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
 
 } // namespace
 
-XSession::XSession(int depth)
+XSession::XSession(int depth, const std::vector<std::string>& serverOptions)
 {
     XSetErrorHandler(IgnoreXError);
     // A runtime directory of its own, as a desktop session has; it also keeps
@@ -129,9 +129,10 @@ XSession::XSession(int depth)
     const std::string serverLog = runtimeDir_ + "/xvfb.log";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset", "-displayfd",
-                                             std::to_string(pipeFds[1])},
-                    pipeFds[1], serverLog);
+    std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset",
+                                    "-displayfd", std::to_string(pipeFds[1])};
+    server.insert(server.end(), serverOptions.begin(), serverOptions.end());
+    server_.emplace(server, pipeFds[1], serverLog);
     close(pipeFds[1]);
     std::string number;
     char c = 0;

@@ -48,8 +48,9 @@ private:
 // The server keeps running when its last client leaves, as a desktop's does.
 class XSession {
 public:
-    // A screen of this depth in bits: 24, or 15, 16 and 30 for screens of other kinds.
-    explicit XSession(int depth = 24);
+    // A screen of this depth in bits: 24, or 15, 16 and 30 for screens of
+    // other kinds; the server takes the further options given.
+    explicit XSession(int depth = 24, const std::vector<std::string>& serverOptions = {});
     ~XSession();
 
     _XDisplay* Connection() const { return display_; }

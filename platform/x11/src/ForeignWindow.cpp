@@ -2,6 +2,7 @@
 
 #include "EndingSignals.h"
 #include "NativePixels.h"
+#include "SharedBands.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -116,6 +118,9 @@ struct TForeignWindow::Connection {
     std::vector<std::uint32_t> native;
     int frameWidth = 0;
     int frameHeight = 0;
+    // The bands go through shared memory where the server can take them so,
+    // or else through the connection from this buffer.
+    std::optional<TSharedBands> shared;
     std::vector<std::uint8_t> band;
     // The frame rate, drawn in white on black in the bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
@@ -134,6 +139,7 @@ struct TForeignWindow::Connection {
     ~Connection()
     {
         if (display == nullptr) return;
+        shared.reset();
         if (textGc != nullptr) XFreeGC(display, textGc);
         if (font != nullptr) XFreeFont(display, font);
         if (gc != nullptr) XFreeGC(display, gc);
@@ -176,20 +182,20 @@ void TForeignWindow::Connection::Draw()
         const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(BandBytes / bytesPerLine, 1, shown.Height));
         const std::size_t bandSize = bytesPerLine * rowsPerBand;
         // The band follows what is shown: it shrinks again after a large window.
-        if (band.size() != bandSize) {
+        if (!shared->Available() && band.size() != bandSize) {
             band.resize(bandSize);
             band.shrink_to_fit();
         }
         for (int row = 0; row < shown.Height; row += rowsPerBand) {
             const int rows = std::min(rowsPerBand, shown.Height - row);
             const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
-            EnlargeInto(band.data(), bytesPerLine, native, frameWidth, layout.BitsPerPixel, scale, frameArea.Left,
-                        frameArea.Top, part);
+            std::uint8_t* to = shared->Available() ? shared->Next() : band.data();
+            EnlargeInto(to, bytesPerLine, native, frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
             XImage image{};
             image.width = part.Width;
             image.height = part.Height;
             image.format = ZPixmap;
-            image.data = reinterpret_cast<char*>(band.data());
+            image.data = reinterpret_cast<char*>(to);
             image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
             image.bitmap_unit = 32;
             image.bitmap_bit_order = image.byte_order;
@@ -201,8 +207,9 @@ void TForeignWindow::Connection::Draw()
             image.green_mask = layout.GreenMask;
             image.blue_mask = layout.BlueMask;
             XInitImage(&image);
-            XPutImage(display, window, gc, &image, 0, 0, part.Left, part.Top, static_cast<unsigned>(part.Width),
-                      static_cast<unsigned>(part.Height));
+            if (shared->Available()) shared->Put(window, gc, image, part.Left, part.Top);
+            else XPutImage(display, window, gc, &image, 0, 0, part.Left, part.Top, static_cast<unsigned>(part.Width),
+                           static_cast<unsigned>(part.Height));
         }
     }
     if (frameRate == TFrameRate::Shown) DrawFrameRate();
@@ -238,7 +245,7 @@ void TForeignWindow::Connection::HandleEvents()
     while (!gone && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.xany.window != window) continue;
+        if (shared->Completed(event) || event.xany.window != window) continue;
         switch (event.type) {
         case DestroyNotify:
             gone = true;
@@ -290,6 +297,7 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, con
     if (attributes.visual->c_class != TrueColor || !Convertible(x_->layout))
         throw std::runtime_error("window " + Hex(windowId) + " has " + std::to_string(attributes.depth) +
                                  "-bit colour; the frames need a true-colour visual of 15 bits or more");
+    x_->shared.emplace(x_->display, BandBytes);
     x_->root = attributes.root;
     x_->width = attributes.width;
     x_->height = attributes.height;

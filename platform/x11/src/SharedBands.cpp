@@ -1,0 +1,91 @@
+#include "SharedBands.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace {
+
+// Set when the server refuses to attach a segment, as one on another machine does.
+bool attachRefused = false;
+
+int NoteRefusal(Display*, XErrorEvent*)
+{
+    attachRefused = true;
+    return 0;
+}
+
+} // namespace
+
+TSharedBands::TSharedBands(Display* display, std::size_t bytes) : display_(display)
+{
+    if (XShmQueryExtension(display) == False) return;
+    completionType_ = XShmGetEventBase(display) + ShmCompletion;
+    for (Segment& segment : segments_) {
+        segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment.info.shmid < 0) return;
+        void* address = shmat(segment.info.shmid, nullptr, 0);
+        // Marked for removal at once: it goes when both sides detach, however the program ends.
+        shmctl(segment.info.shmid, IPC_RMID, nullptr);
+        if (address == reinterpret_cast<void*>(-1)) return;
+        segment.info.shmaddr = static_cast<char*>(address);
+        segment.info.readOnly = True;
+        XSync(display, False);
+        attachRefused = false;
+        const auto before = XSetErrorHandler(NoteRefusal);
+        XShmAttach(display, &segment.info);
+        XSync(display, False);
+        XSetErrorHandler(before);
+        if (attachRefused) return;
+        segment.attached = true;
+    }
+    available_ = true;
+}
+
+TSharedBands::~TSharedBands()
+{
+    for (Segment& segment : segments_) {
+        if (segment.attached) XShmDetach(display_, &segment.info);
+        if (segment.info.shmaddr != nullptr) shmdt(segment.info.shmaddr);
+    }
+}
+
+void TSharedBands::WaitUntilFree(Segment& segment)
+{
+    while (segment.busy) {
+        XEvent event;
+        // Only completions are taken here; every other event stays queued for the caller.
+        XIfEvent(
+            display_, &event,
+            [](Display*, XEvent* e, XPointer self) {
+                return reinterpret_cast<TSharedBands*>(self)->completionType_ == e->type ? True : False;
+            },
+            reinterpret_cast<XPointer>(this));
+        Completed(event);
+    }
+}
+
+std::uint8_t* TSharedBands::Next()
+{
+    Segment& segment = segments_[next_];
+    WaitUntilFree(segment);
+    return reinterpret_cast<std::uint8_t*>(segment.info.shmaddr);
+}
+
+void TSharedBands::Put(Window window, GC gc, XImage& image, int x, int y)
+{
+    Segment& segment = segments_[next_];
+    image.obdata = reinterpret_cast<char*>(&segment.info);
+    XShmPutImage(display_, window, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
+                 static_cast<unsigned>(image.height), True);
+    segment.busy = true;
+    next_ = 1 - next_;
+}
+
+bool TSharedBands::Completed(const XEvent& event)
+{
+    if (!available_ || event.type != completionType_) return false;
+    const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
+    for (Segment& segment : segments_)
+        if (segment.info.shmseg == completion.shmseg) segment.busy = false;
+    return true;
+}
