@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/lib/xserver.sh
 scripts/install-deps.sh bench
-scripts/build.sh -DBUILD_BENCHMARKS=ON
+scripts/build.sh -DBUILD_BENCHMARKS=ON -DBUILD_TESTING=ON
 out=build/bench
 # Repetitions in random order, so that a machine that speeds up or slows down
 # during the run spreads over every benchmark alike.
@@ -28,6 +28,9 @@ echo "Chart: docs/frame-time.svg"
 echo "Memory and processor use on X11 and on Wayland:"
 stop_xvfb
 bench/footprint.sh build
+
+echo "The screensaver mode beside the peer hack:"
+bench/saver.sh build
 
 echo "What the hardened build costs (time per frame in ns, hardened over plain):"
 bench/hardening.sh build

@@ -263,6 +263,30 @@ Shot GrabNative(_XDisplay* display, unsigned long window, int x, int y, int widt
     return Read(display, window, x, y, width, height, true);
 }
 
+long long DrawnArea(_XDisplay* display, unsigned long window, std::chrono::milliseconds over)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return -1;
+    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    long long area = 0;
+    const auto deadline = std::chrono::steady_clock::now() + over;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != eventBase + XDamageNotify) continue;
+            const XRectangle& drawn = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+            area += static_cast<long long>(drawn.width) * drawn.height;
+        }
+        Pause(std::chrono::milliseconds(5));
+    }
+    XDamageDestroy(display, damage);
+    XSync(display, False);
+    return area;
+}
+
 int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int width, int height,
                   std::chrono::milliseconds over)
 {

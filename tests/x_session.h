@@ -58,6 +58,8 @@ public:
     const std::string& RuntimeDir() const { return runtimeDir_; }
     // Stops the X server under whatever runs in it.
     void KillServer();
+    // The X server's process, for measuring what it does.
+    const ChildProcess& Server() const { return *server_; }
     // Freezes the X server, as a stopped or hung one is, and lets it go on.
     void SuspendServer();
     void ResumeServer();
@@ -98,6 +100,10 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout 
 Shot Grab(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
 // Reads a rectangle of a window's contents as the server keeps its pixels.
 Shot GrabNative(_XDisplay* display, unsigned long window, int x, int y, int width, int height);
+
+// Adds up, over the given time, the area of every drawing into a window, in
+// pixels, as the X server reports them; -1 without its damage extension.
+long long DrawnArea(_XDisplay* display, unsigned long window, std::chrono::milliseconds over);
 
 // Counts, over the given time, the drawings into a window that cover this
 // rectangle, as the X server reports them; -1 without its damage extension.

@@ -1,0 +1,49 @@
+// What a screensaver costs: a program drawing into a 600 x 600 window of a
+// private X server, as fast as it can, for a few seconds; the processor time
+// of the program and of the server together, per megapixel the server
+// reports drawn. Usage: saver_cost SECONDS COMMAND... (the window's id
+// replaces the word ID), or saver_cost SECONDS --no-shared-memory COMMAND...
+// for a server without MIT-SHM.
+#include "x_session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SECONDS [--no-shared-memory] COMMAND...\n", argv[0]);
+        return 2;
+    }
+    constexpr int WindowSize = 600;
+    const std::chrono::seconds watched{std::stoi(argv[1])};
+    int first = 2;
+    std::vector<std::string> serverOptions;
+    if (std::strcmp(argv[first], "--no-shared-memory") == 0) {
+        serverOptions = {"-extension", "MIT-SHM"};
+        ++first;
+    }
+    const XSession x(24, serverOptions);
+    const unsigned long window = CreatePlainWindow(x.Connection(), WindowSize, WindowSize);
+    std::vector<std::string> command;
+    for (int i = first; i < argc; ++i) command.push_back(std::strcmp(argv[i], "ID") == 0 ? std::to_string(window) : argv[i]);
+    const ChildProcess program(command, -1, x.RuntimeDir() + "/program.stderr");
+    // A second to settle, then the watch.
+    DrawnArea(x.Connection(), window, std::chrono::seconds(1));
+    const long programBefore = program.ProcessorTicks();
+    const long serverBefore = x.Server().ProcessorTicks();
+    const long long area = DrawnArea(x.Connection(), window, watched);
+    const long ticks = program.ProcessorTicks() - programBefore + x.Server().ProcessorTicks() - serverBefore;
+    if (!program.Running() || area <= 0) {
+        std::fprintf(stderr, "the program drew nothing or ended:\n%s", FileText(x.RuntimeDir() + "/program.stderr").c_str());
+        return 1;
+    }
+    const double milliseconds = 1000.0 * ticks / sysconf(_SC_CLK_TCK);
+    const double megapixels = area / 1e6;
+    std::printf("%.2f ms of processor per megapixel (%.0f megapixels in %lld s, %.0f ms of processor)\n",
+                milliseconds / megapixels, megapixels, static_cast<long long>(watched.count()), milliseconds);
+    return 0;
+}
