@@ -283,18 +283,19 @@ TEST_P(EachViewer, AStormOfStartsKeepsOneLoopThatOneEscapeStops)
     ExpectFrozen();
 }
 
-TEST_P(EachViewer, GoesOnWhileMinimisedAndComesBackWhole)
+TEST_P(EachViewer, RestsWhileMinimisedAndGoesOnAtOnceWhenRestored)
 {
     Start();
     Click(363, 20);
     const Shot before = ExpectAnimationPicture();
     Xdo("windowminimize --sync " + Id());
-    Pause(Frames(5));
+    // No frames for a window nobody sees: the program soon uses no processor.
+    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime)) << "it draws on while minimised";
     ExpectAlive();
     Xdo("windowmap --sync " + Id());
     Xdo("windowactivate --sync " + Id());
     const Shot restored = WaitForPicture([&](const Shot& now) { return !SameImageArea(now, before) && WhatIsWrong(now).empty(); }, PictureTime);
-    EXPECT_FALSE(SameImageArea(restored, before)) << "the animation went on while minimised";
+    EXPECT_FALSE(SameImageArea(restored, before)) << "the animation goes on once restored";
     EXPECT_EQ(WhatIsWrong(restored), "");
     Key("Escape");
     ExpectFrozen();

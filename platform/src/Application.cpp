@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QIcon>
+#include <QWindow>
 
 #include <cstring>
 
@@ -102,11 +103,24 @@ void TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A loop that calls this between frames draws none while nobody can see
+    // the main window (minimised, or unmapped): the wait lasts until it is
+    // shown again or the program is to end, and takes no processor.
+    while (!terminated_ && MainFormUnseen()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // processEvents leaves objects that asked to be deleted later alone while
     // it runs inside a handler (the toolkit's widgets post such requests), so
     // they are deleted here; otherwise a long animation would pile them up.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TApplication::MainFormUnseen() const
+{
+    const TForm* main = MainForm();
+    if (main == nullptr) return false;
+    const QWidget* widget = TLayerAccess::Widget(*main);
+    const QWindow* window = widget != nullptr ? widget->windowHandle() : nullptr;
+    return window != nullptr && widget->isVisible() && !window->isExposed();
 }
 
 void TApplication::Terminate()

@@ -30,7 +30,9 @@ public:
 
     // Shows the main form and handles messages until Terminate; then frees the forms.
     void Run();
-    // Handles every waiting message (input, paints, close requests) and returns.
+    // Handles every waiting message (input, paints, close requests) and
+    // returns; while nobody can see the main form (minimised, or unmapped),
+    // it waits, using no processor, until it is shown again or Terminate.
     void ProcessMessages();
     // Ends the message loop; the main form closing calls it.
     void Terminate();
@@ -46,6 +48,8 @@ private:
     void AdoptForm(std::unique_ptr<TForm> form);
     // Frees the forms and shuts the windowing system down.
     void Finalize();
+    // True while the main form is shown but nobody can see it: minimised, or unmapped.
+    bool MainFormUnseen() const;
 
     struct Toolkit;
     std::unique_ptr<Toolkit> toolkit_;
