@@ -182,8 +182,14 @@ void XSession::ResumeServer() { kill(server_->Pid(), SIGCONT); }
 
 std::string FileText(const std::string& path)
 {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A file under /proc of a process that ends while it is read fails the
+    // read, and the stream library throws for that: it reads as empty.
+    try {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 std::vector<std::string> NonEmptyLines(const std::string& path)

@@ -170,12 +170,23 @@ void TForeignWindow::Connection::Draw()
     const int scale = ScaleToFit(frameWidth, frameHeight, width, height);
     const TArea frameArea{(width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2, frameWidth * scale,
                           frameHeight * scale};
-    if (!cleared && visible.Width > 0 && visible.Height > 0) {
-        XFillRectangle(display, window, gc, visible.Left, visible.Top, static_cast<unsigned>(visible.Width),
-                       static_cast<unsigned>(visible.Height));
+    const TArea shown = Intersection(frameArea, visible);
+    if (!cleared) {
+        // The margins only: under the frame, black would flash before the frame comes.
+        const int shownRight = shown.Left + shown.Width;
+        const int shownBottom = shown.Top + shown.Height;
+        const int visibleRight = visible.Left + visible.Width;
+        const int visibleBottom = visible.Top + visible.Height;
+        const TArea margins[] = {{visible.Left, visible.Top, visible.Width, shown.Top - visible.Top},
+                                 {visible.Left, shownBottom, visible.Width, visibleBottom - shownBottom},
+                                 {visible.Left, shown.Top, shown.Left - visible.Left, shown.Height},
+                                 {shownRight, shown.Top, visibleRight - shownRight, shown.Height}};
+        for (const TArea& margin : margins)
+            if (margin.Width > 0 && margin.Height > 0)
+                XFillRectangle(display, window, gc, margin.Left, margin.Top, static_cast<unsigned>(margin.Width),
+                               static_cast<unsigned>(margin.Height));
         cleared = true;
     }
-    const TArea shown = Intersection(frameArea, visible);
     if (shown.Width > 0 && shown.Height > 0) {
         const int bytesPerPixel = layout.BitsPerPixel / 8;
         const std::size_t bytesPerLine = (static_cast<std::size_t>(shown.Width) * bytesPerPixel + 3) / 4 * 4;

@@ -27,6 +27,55 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask)
     return (scaled << shift) & mask;
 }
 
+// Writes count whole blocks of Scale pixels, one for each source pixel;
+// the block's width known here, the stores unroll.
+template <typename Stored, int Scale>
+Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count)
+{
+    for (int c = 0; c < count; ++c, out += Scale) std::fill_n(out, Scale, static_cast<Stored>(source[c]));
+    return out;
+}
+
+template <typename Stored>
+Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count, int scale)
+{
+    switch (scale) {
+    case 1: return WholeBlocks<Stored, 1>(out, source, count);
+    case 2: return WholeBlocks<Stored, 2>(out, source, count);
+    case 3: return WholeBlocks<Stored, 3>(out, source, count);
+    case 4: return WholeBlocks<Stored, 4>(out, source, count);
+    case 5: return WholeBlocks<Stored, 5>(out, source, count);
+    case 6: return WholeBlocks<Stored, 6>(out, source, count);
+    case 7: return WholeBlocks<Stored, 7>(out, source, count);
+    case 8: return WholeBlocks<Stored, 8>(out, source, count);
+    default:
+        for (int c = 0; c < count; ++c, out += scale) std::fill_n(out, scale, static_cast<Stored>(source[c]));
+        return out;
+    }
+}
+
+// Writes width pixels of an enlarged row from pixel `from` of it on (counted
+// from the frame's left edge): a block perhaps cut at the start, whole
+// blocks, and a block perhaps cut at the end.
+template <typename Stored>
+void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, int width)
+{
+    int column = from / scale;
+    int x = from;
+    const int end = from + width;
+    const int firstWhole = std::min(end, (column + (x % scale != 0 ? 1 : 0)) * scale);
+    if (x < firstWhole) {
+        out = std::fill_n(out, firstWhole - x, static_cast<Stored>(source[column]));
+        x = firstWhole;
+        ++column;
+    }
+    const int whole = (end - x) / scale;
+    out = WholeBlocks(out, source + column, whole, scale);
+    x += whole * scale;
+    column += whole;
+    if (x < end) std::fill_n(out, end - x, static_cast<Stored>(source[column]));
+}
+
 template <typename Stored>
 void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::vector<std::uint32_t>& native, int frameWidth, int scale,
              int frameLeft, int frameTop, TArea area)
@@ -43,16 +92,7 @@ void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::vector<std::
             previousRow = line;
             continue;
         }
-        Stored* out = reinterpret_cast<Stored*>(line);
-        int x = area.Left;
-        const int end = area.Left + area.Width;
-        while (x < end) {
-            const int column = (x - frameLeft) / scale;
-            const int blockEnd = std::min(end, frameLeft + (column + 1) * scale);
-            std::fill(out, out + (blockEnd - x), static_cast<Stored>(source[column]));
-            out += blockEnd - x;
-            x = blockEnd;
-        }
+        EnlargeRow(reinterpret_cast<Stored*>(line), source, scale, area.Left - frameLeft, area.Width);
         previousSource = source;
         previousRow = line;
     }
