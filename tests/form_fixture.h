@@ -48,6 +48,29 @@ private:
     char* argv_[2] = {name_, nullptr};
 };
 
+// Counts the steps a viewer's blobs take, looked at on each pass of its loop:
+// a frame is drawn where they have moved, and passes alone prove nothing.
+template <typename Blobs>
+class StepCounter {
+public:
+    explicit StepCounter(const Blobs& blobs) : blobs_(blobs) {}
+    // Looks at the blobs now, counting a step when they moved since the last look; returns the count.
+    int Watch()
+    {
+        if (looked_ && blobs_ != last_) ++steps_;
+        last_ = blobs_;
+        looked_ = true;
+        return steps_;
+    }
+    int Steps() const { return steps_; }
+
+private:
+    const Blobs& blobs_;
+    Blobs last_{};
+    bool looked_ = false;
+    int steps_ = 0;
+};
+
 // Calls a probe on every pass of the event loop, including each message
 // processing of a running animation, until it goes out of scope.
 class LoopProbe {

@@ -15,11 +15,10 @@ TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
 {
     long afterWarmUp = 0;
     long atEnd = 0;
-    std::array<TBlob, BlobCount> previous{};
+    StepCounter steps(BlobSet);
     int frames = 0;
     Animate([&](int) {
-        if (BlobSet != previous) ++frames;
-        previous = BlobSet;
+        frames = steps.Watch();
         if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
         if (frames % FramesBetweenStarts == 0 && frames > 0) ClickStart();
         if (frames >= SoakFrames) {

@@ -17,12 +17,10 @@ TEST_F(QuelletSoak, SixHundredFramesWithStartsKeepMemoryFlat)
 {
     long afterWarmUp = 0;
     long atEnd = 0;
-    // A frame is drawn where the blobs have moved; passes of the loop alone prove nothing.
-    std::array<TFastBlob, BlobCount> previous{};
+    StepCounter steps(BlobSet);
     int frames = 0;
     Animate([&](int) {
-        if (BlobSet != previous) ++frames;
-        previous = BlobSet;
+        frames = steps.Watch();
         if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
         if (frames % FramesBetweenStarts == 0 && frames > 0) ClickStart();
         if (frames == 150) Form1->chbSolidColor.Checked = true;

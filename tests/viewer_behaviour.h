@@ -29,23 +29,9 @@ class ViewerBehaviour : public ViewerFixture<typename Viewer::Form, Viewer::Main
 protected:
     using Blobs = std::remove_reference_t<decltype(Viewer::Blobs())>;
 
-    // Counts the steps the blobs take, watched at each message processing of the loop.
-    class StepCounter {
-    public:
-        // Looks at the blobs now, counting a step when they moved since the last look; returns the count.
-        int Watch()
-        {
-            if (looked_ && Viewer::Blobs() != last_) ++steps_;
-            last_ = Viewer::Blobs();
-            looked_ = true;
-            return steps_;
-        }
-        int Steps() const { return steps_; }
-
-    private:
-        Blobs last_{};
-        bool looked_ = false;
-        int steps_ = 0;
+    // Counts the steps the viewer's blobs take.
+    struct BlobSteps : StepCounter<Blobs> {
+        BlobSteps() : StepCounter<Blobs>(Viewer::Blobs()) {}
     };
 
     bool Stopped() const { return *Viewer::Stop; }
@@ -81,7 +67,7 @@ TYPED_TEST_P(ViewerBehaviour, EscapeWhileIdleIsClearedByTheNextStart)
 {
     this->PressEscape();
     EXPECT_TRUE(this->Stopped());
-    typename TestFixture::StepCounter steps;
+    typename TestFixture::BlobSteps steps;
     this->Animate([&](int) {
         if (steps.Watch() == 3) this->PressEscape();
     });
@@ -126,7 +112,7 @@ TYPED_TEST_P(ViewerBehaviour, StartWhileRunningReseedsTheRunningLoopWithoutNesti
 TYPED_TEST_P(ViewerBehaviour, OtherKeysWhileRunningChangeNothingAndEscapeStillStops)
 {
     typename TestFixture::Blobs beforeKeys{};
-    typename TestFixture::StepCounter steps;
+    typename TestFixture::BlobSteps steps;
     this->Animate([&](int pass) {
         steps.Watch();
         if (pass == 2) {
@@ -145,7 +131,7 @@ TYPED_TEST_P(ViewerBehaviour, OtherKeysWhileRunningChangeNothingAndEscapeStillSt
 TYPED_TEST_P(ViewerBehaviour, EscapeThenStartInOneMessagePassGoesOnWithAFreshSet)
 {
     typename TestFixture::Blobs beforePress{};
-    typename TestFixture::StepCounter stepsAfter;
+    typename TestFixture::BlobSteps stepsAfter;
     this->Animate([&](int pass) {
         if (pass == 3) {
             beforePress = TypeParam::Blobs();
@@ -200,7 +186,7 @@ TYPED_TEST_P(ViewerBehaviour, AFailureInsideTheLoopIsReportedAndStartAnimatesAga
     EXPECT_FALSE(TakeMessageBox().isEmpty()) << "the failure is shown over the window";
     EXPECT_EQ(LiveBitmaps(), 0) << "the frame bitmap is freed";
 
-    typename TestFixture::StepCounter steps;
+    typename TestFixture::BlobSteps steps;
     this->Animate([&](int) {
         if (steps.Watch() == 3) this->PressEscape();
     });
@@ -212,7 +198,7 @@ TYPED_TEST_P(ViewerBehaviour, ASeedSetByATestReplaysTheSameFrames)
     const auto record = [&] {
         std::vector<QImage> frames;
         const TReplayRandomize replay(77);
-        typename TestFixture::StepCounter steps;
+        typename TestFixture::BlobSteps steps;
         this->Animate([&](int) {
             // The image area, each time the blobs have stepped: the controls beside it may change their look.
             const int before = steps.Steps();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <cstdio>
@@ -269,54 +270,52 @@ Shot GrabNative(_XDisplay* display, unsigned long window, int x, int y, int widt
     return Read(display, window, x, y, width, height, true);
 }
 
-long long DrawnArea(_XDisplay* display, unsigned long window, std::chrono::milliseconds over)
+namespace {
+
+// Calls back with every rectangle drawn into a window over the given time,
+// as the server's damage extension reports it; false without the extension.
+bool WatchDrawings(_XDisplay* display, unsigned long window, std::chrono::milliseconds over,
+                   const std::function<void(const XRectangle&)>& drawn)
 {
     int eventBase = 0;
     int errorBase = 0;
-    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return -1;
+    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return false;
     const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    long long area = 0;
     const auto deadline = std::chrono::steady_clock::now() + over;
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != eventBase + XDamageNotify) continue;
-            const XRectangle& drawn = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-            area += static_cast<long long>(drawn.width) * drawn.height;
+            if (event.type == eventBase + XDamageNotify) drawn(reinterpret_cast<const XDamageNotifyEvent&>(event).area);
         }
         Pause(std::chrono::milliseconds(5));
     }
     XDamageDestroy(display, damage);
     XSync(display, False);
-    return area;
+    return true;
+}
+
+} // namespace
+
+long long DrawnArea(_XDisplay* display, unsigned long window, std::chrono::milliseconds over)
+{
+    long long area = 0;
+    const bool watched = WatchDrawings(display, window, over, [&](const XRectangle& drawn) {
+        area += static_cast<long long>(drawn.width) * drawn.height;
+    });
+    return watched ? area : -1;
 }
 
 int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int width, int height,
                   std::chrono::milliseconds over)
 {
-    int eventBase = 0;
-    int errorBase = 0;
-    if (!XDamageQueryExtension(display, &eventBase, &errorBase)) return -1;
-    const Damage damage = XDamageCreate(display, window, XDamageReportRawRectangles);
-    XSync(display, False);
     int count = 0;
-    const auto deadline = std::chrono::steady_clock::now() + over;
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type != eventBase + XDamageNotify) continue;
-            const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-            // A large image reaches the server in strips: the first one marks a drawing.
-            if (area.x == x && area.y == y && area.width == width && area.height <= height) ++count;
-        }
-        Pause(std::chrono::milliseconds(5));
-    }
-    XDamageDestroy(display, damage);
-    XSync(display, False);
-    return count;
+    const bool watched = WatchDrawings(display, window, over, [&](const XRectangle& area) {
+        // A large image reaches the server in strips: the first one marks a drawing.
+        if (area.x == x && area.y == y && area.width == width && area.height <= height) ++count;
+    });
+    return watched ? count : -1;
 }
 
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height)
