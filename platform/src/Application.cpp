@@ -1,8 +1,8 @@
 #include "platform/Application.h"
 
+#include "CommandLineRecord.h"
 #include "EndingWatchdog.h"
 #include "LayerAccess.h"
-#include "ProgramName.h"
 #include "SignalWatcher.h"
 #include "ToolkitMessages.h"
 #include "WaylandBuffers.h"
@@ -13,19 +13,10 @@
 #include <QIcon>
 #include <QWindow>
 
-#include <cstring>
 
 TApplication Application;
 
 namespace {
-
-// Returns the display the toolkit's -display option names, or nothing.
-std::string DisplayOption(int argc, char** argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) return argv[i + 1];
-    return {};
-}
 
 // Keeps what the application object leaves standing, when the process ends
 // from inside the message loop, reachable to the very end, so that a leak
@@ -64,11 +55,11 @@ void TApplication::Initialize(int& argc, char** argv)
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const ToolkitMessages startup(DeclaredProgramName(), DisplayOption(argc, argv));
+        const ToolkitMessages startup(RecordedProgramName(), RecordedDisplay());
         startup.RefuseUnworkableSettings();
         // The declared name, not the one the program was started by (a link
         // may have another): the desktop matches the window by it.
-        QCoreApplication::setApplicationName(QString::fromStdString(DeclaredProgramName()));
+        QCoreApplication::setApplicationName(QString::fromStdString(RecordedProgramName()));
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
         startup.RefuseUnusableScreens();
     }

@@ -1,6 +1,6 @@
 #include "platform/CommandLine.h"
 
-#include "ProgramName.h"
+#include "CommandLineRecord.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +69,7 @@ bool WriteOut(const std::string& text)
 
 } // namespace
 
-TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) { DeclareProgramName(about_.Name); }
+TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) { RecordProgramName(about_.Name); }
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
@@ -110,6 +110,7 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
         }
         given_[name] = value.value_or("");
     }
+    RecordDisplay(ValueOf("display").value_or(""));
     return std::nullopt;
 }
 

@@ -23,14 +23,12 @@ TEndingSignals::TEndingSignals(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigemptyset(&caught_);
     for (Watched& signal : watched_) {
         struct sigaction before {};
         sigaction(signal.number, nullptr, &before);
         signal.caught = before.sa_handler != SIG_IGN || sigismember(&leftIgnored, signal.number) == 1;
         if (!signal.caught) continue;
         sigaction(signal.number, &action, nullptr);
-        sigaddset(&caught_, signal.number);
     }
 }
 

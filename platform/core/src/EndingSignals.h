@@ -17,9 +17,6 @@ public:
     TEndingSignals(const TEndingSignals&) = delete;
     TEndingSignals& operator=(const TEndingSignals&) = delete;
 
-    // The ending signals now caught, for a caller that blocks them outside its waits.
-    const sigset_t& Caught() const { return caught_; }
-
 private:
     struct Watched {
         int number;
@@ -27,5 +24,4 @@ private:
     };
     Watched watched_[3] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
     struct sigaction pipeBefore_ {};
-    sigset_t caught_{};
 };
