@@ -74,33 +74,32 @@ bool Said(const std::string& words)
     return false;
 }
 
-// Says, in the program's own words, why the display could not be opened.
+// Says, in the program's own words, why the display could not be opened:
+// what is wrong and, on a line of its own, what to do.
 std::string Diagnosis()
 {
     const std::string platform = PlatformNamed().empty() ? Environment("QT_QPA_PLATFORM") : PlatformNamed();
     if (Said("Could not find the Qt platform plugin"))
-        return program + ": there is no display platform named '" + platform +
-               "'.\nLeave QT_QPA_PLATFORM unset, or set it to xcb (X11) or wayland.\n";
+        return "there is no display platform named '" + platform +
+               "'.\nLeave QT_QPA_PLATFORM unset, or set it to xcb (X11) or wayland.";
     if (platform.rfind("wayland", 0) == 0) {
         std::string socket = Environment("WAYLAND_DISPLAY");
         if (socket.empty()) socket = "wayland-0";
-        return program + ": no Wayland compositor answers on '" + socket + "'.\nStart " + program +
-               " in a Wayland session, or set QT_QPA_PLATFORM=xcb to use X11.\n";
+        return "no Wayland compositor answers on '" + socket + "'.\nStart " + program +
+               " in a Wayland session, or set QT_QPA_PLATFORM=xcb to use X11.";
     }
     if (platform == "xcb" || Said("could not connect to display")) {
         const std::string display = displayOption.empty() ? Environment("DISPLAY") : displayOption;
         if (display.empty())
-            return program + ": no display to open: DISPLAY is not set.\nStart " + program +
-                   " from a desktop session, or set DISPLAY to an X server (such as :0).\n";
-        return program + ": cannot open display '" + display +
-               "'.\nCheck that its X server is running and that this user may use it.\n";
+            return "no display to open: DISPLAY is not set.\nStart " + program +
+                   " from a desktop session, or set DISPLAY to an X server (such as :0).";
+        return "cannot open display '" + display + "'.\nCheck that its X server is running and that this user may use it.";
     }
     std::string what = lastWords;
     for (const HeldMessage& held : heldBack)
         if (what.empty() && !AboutTheRuntimeFolder(held.text.toStdString())) what = held.text.toStdString();
     if (what.empty()) what = "no platform plugin could be started";
-    return program + ": cannot start the display platform" + (platform.empty() ? "" : " '" + platform + "'") + ": " +
-           what + "\n";
+    return "cannot start the display platform" + (platform.empty() ? "" : " '" + platform + "'") + ": " + what;
 }
 
 // The Wayland platform's two lines saying that it loaded no buffer integration.
@@ -127,10 +126,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
         return;
     }
     if (!message.contains("reinstall")) lastWords = message.toStdString();
-    const std::string said = Diagnosis();
-    std::fputs(said.c_str(), stderr);
-    std::fflush(stderr);
-    _exit(1);
+    GiveUp(Diagnosis());
 }
 
 } // namespace
