@@ -197,26 +197,27 @@ void TForeignWindow::Connection::Draw()
             band.resize(bandSize);
             band.shrink_to_fit();
         }
+        // Every band is an image of this layout; each has rows and data of its own.
+        XImage image{};
+        image.width = shown.Width;
+        image.format = ZPixmap;
+        image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        image.bitmap_unit = 32;
+        image.bitmap_bit_order = image.byte_order;
+        image.bitmap_pad = 32;
+        image.depth = layout.Depth;
+        image.bytes_per_line = static_cast<int>(bytesPerLine);
+        image.bits_per_pixel = layout.BitsPerPixel;
+        image.red_mask = layout.RedMask;
+        image.green_mask = layout.GreenMask;
+        image.blue_mask = layout.BlueMask;
         for (int row = 0; row < shown.Height; row += rowsPerBand) {
             const int rows = std::min(rowsPerBand, shown.Height - row);
             const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
             std::uint8_t* to = shared->Available() ? shared->Next() : band.data();
             EnlargeInto(to, bytesPerLine, native, frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
-            XImage image{};
-            image.width = part.Width;
             image.height = part.Height;
-            image.format = ZPixmap;
             image.data = reinterpret_cast<char*>(to);
-            image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-            image.bitmap_unit = 32;
-            image.bitmap_bit_order = image.byte_order;
-            image.bitmap_pad = 32;
-            image.depth = layout.Depth;
-            image.bytes_per_line = static_cast<int>(bytesPerLine);
-            image.bits_per_pixel = layout.BitsPerPixel;
-            image.red_mask = layout.RedMask;
-            image.green_mask = layout.GreenMask;
-            image.blue_mask = layout.BlueMask;
             XInitImage(&image);
             if (shared->Available()) shared->Put(window, gc, image, part.Left, part.Top);
             else XPutImage(display, window, gc, &image, 0, 0, part.Left, part.Top, static_cast<unsigned>(part.Width),
@@ -264,23 +265,21 @@ void TForeignWindow::Connection::HandleEvents()
         case ConfigureNotify:
             width = event.xconfigure.width;
             height = event.xconfigure.height;
-            cleared = false;
-            redraw = true;
-            FindVisibleArea();
-            break;
+            [[fallthrough]];
         case Expose:
         case MapNotify:
-            // Shown again, perhaps moved with a parent: everything is drawn anew.
-            cleared = false;
+            // Changed, or shown again, perhaps moved with a parent: everything is drawn anew.
             redraw = true;
-            FindVisibleArea();
             break;
         default:
             break;
         }
     }
+    // Once for all the events that asked for it: where the window lies takes round trips.
     if (redraw && !gone) {
         redraw = false;
+        cleared = false;
+        FindVisibleArea();
         Draw();
     }
 }

@@ -63,7 +63,8 @@ void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, i
     int column = from / scale;
     int x = from;
     const int end = from + width;
-    const int firstWhole = std::min(end, (column + (x % scale != 0 ? 1 : 0)) * scale);
+    // Where the first whole block starts: from itself, or the next block's start.
+    const int firstWhole = std::min(end, (from + scale - 1) / scale * scale);
     if (x < firstWhole) {
         out = std::fill_n(out, firstWhole - x, static_cast<Stored>(source[column]));
         x = firstWhole;
