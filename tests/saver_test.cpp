@@ -32,6 +32,31 @@ struct SaverCase {
 
 void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
 
+// Where a viewer started by these tests says what went wrong, and what it said.
+std::string SaidFile(const XSession& x) { return x.RuntimeDir() + "/saver.stderr"; }
+std::string SaidIn(const XSession& x) { return FileText(SaidFile(x)); }
+
+// A rectangle of a window.
+struct Area {
+    int left, top, width, height;
+};
+
+// Waits until the picture of the window's area passes the check, and returns it.
+Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
+                    const ChildProcess& program)
+{
+    const auto picture = [&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); };
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    Shot shot = picture();
+    while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
+        Pause(20ms);
+        shot = picture();
+    }
+    EXPECT_EQ(wrong(shot), "") << SaidIn(x);
+    EXPECT_TRUE(program.Running()) << SaidIn(x);
+    return shot;
+}
+
 // A plain X window, as a screensaver framework makes one, and a viewer drawing into it.
 class Saver : public ::testing::TestWithParam<SaverCase> {
 protected:
@@ -51,7 +76,7 @@ protected:
         if (c.naming == TNaming::RootWithScreensaverWindow || c.naming == TNaming::RootAndWindowId) command.push_back("--root");
         if (c.naming != TNaming::RootWithScreensaverWindow) command.insert(command.end(), {"--window-id", id});
         command.insert(command.end(), extra.begin(), extra.end());
-        program_.emplace(command, -1, x_.RuntimeDir() + "/saver.stderr");
+        program_.emplace(command, -1, SaidFile(x_));
     }
 
     Shot Picture(int width = WindowWidth, int height = WindowHeight) const
@@ -67,15 +92,8 @@ protected:
     // Waits until the picture is right, and returns it.
     Shot ExpectPicture(int scale, int left, int top, int width = WindowWidth, int height = WindowHeight)
     {
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot = Picture(width, height);
-        while (!WhatIsWrong(shot, scale, left, top).empty() && std::chrono::steady_clock::now() < deadline && program_->Running()) {
-            Pause(20ms);
-            shot = Picture(width, height);
-        }
-        EXPECT_EQ(WhatIsWrong(shot, scale, left, top), "") << Said();
-        EXPECT_TRUE(program_->Running()) << Said();
-        return shot;
+        return WaitForPicture(x_, window_, {0, 0, width, height},
+                              [&](const Shot& shot) { return WhatIsWrong(shot, scale, left, top); }, *program_);
     }
 
     void ExpectChanging(const Shot& from)
@@ -85,7 +103,7 @@ protected:
         EXPECT_NE(Picture(), from) << "the blobs move";
     }
 
-    std::string Said() const { return FileText(x_.RuntimeDir() + "/saver.stderr"); }
+    std::string Said() const { return SaidIn(x_); }
 
     // The scale and offset the frame must take in a window of this size.
     std::tuple<int, int, int> Placement(int width, int height) const
@@ -251,7 +269,7 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     const PaceCase& c = GetParam();
     std::vector<std::string> command{c.path, "--window-id", std::to_string(window)};
     command.insert(command.end(), c.options.begin(), c.options.end());
-    const ChildProcess program(command, -1, x.RuntimeDir() + "/saver.stderr");
+    const ChildProcess program(command, -1, SaidFile(x));
     const TPlacement placement = PlacementIn(c.kind, WindowWidth, WindowHeight);
     // The first frame, then the count.
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
@@ -260,9 +278,9 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     const int frames = CountDrawings(x.Connection(), window, placement.left, placement.top,
                                      WindowWidth - 2 * placement.left, WindowHeight - 2 * placement.top, Counted);
     const int most = static_cast<int>(Counted / c.pause) + 2;
-    EXPECT_LE(frames, most) << FileText(x.RuntimeDir() + "/saver.stderr");
-    EXPECT_GE(frames, most / 4) << FileText(x.RuntimeDir() + "/saver.stderr");
-    EXPECT_TRUE(program.Running()) << FileText(x.RuntimeDir() + "/saver.stderr");
+    EXPECT_LE(frames, most) << SaidIn(x);
+    EXPECT_GE(frames, most / 4) << SaidIn(x);
+    EXPECT_TRUE(program.Running()) << SaidIn(x);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, SaverPace,
@@ -291,7 +309,7 @@ protected:
         std::vector<std::string> command{std::get<0>(GetParam()).path, "--window-id", std::to_string(window_)};
         const std::vector<std::string>& options = std::get<0>(GetParam()).options;
         command.insert(command.end(), options.begin(), options.end());
-        program_.emplace(command, -1, x_.RuntimeDir() + "/saver.stderr");
+        program_.emplace(command, -1, SaidFile(x_));
     }
 
     // Waits for the first frame: black on the white window.
@@ -307,7 +325,7 @@ protected:
         ASSERT_TRUE(program_->Running()) << Said();
     }
 
-    std::string Said() const { return FileText(x_.RuntimeDir() + "/saver.stderr"); }
+    std::string Said() const { return SaidIn(x_); }
 
     XSession x_;
     unsigned long window_ = 0;
@@ -389,16 +407,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(SIGTERM)),
     [](const auto& info) { return std::string(std::get<0>(info.param).name); });
 
-// A rectangle of a window.
-struct Area {
-    int left, top, width, height;
-};
-
 // A viewer drawing as a screensaver into a window that the test made.
 class SaverIn {
 public:
     SaverIn(const XSession& x, unsigned long window, const char* path, std::vector<std::string> options = {})
-        : said_(x.RuntimeDir() + "/saver.stderr"), program_(Command(window, path, std::move(options)), -1, said_)
+        : said_(SaidFile(x)), program_(Command(window, path, std::move(options)), -1, said_)
     {
     }
     const ChildProcess& Program() const { return program_; }
@@ -413,22 +426,6 @@ private:
     std::string said_;
     ChildProcess program_;
 };
-
-// Waits until the picture of the window's area passes the check, and returns it.
-Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
-                    const ChildProcess& program)
-{
-    const auto picture = [&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); };
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    Shot shot = picture();
-    while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
-        Pause(20ms);
-        shot = picture();
-    }
-    EXPECT_EQ(wrong(shot), "");
-    EXPECT_TRUE(program.Running());
-    return shot;
-}
 
 // Says what is wrong with a part of the smooth viewer's frame seen through an
 // area of a window: blocks of the scale, aligned to the frame's origin, of
@@ -638,7 +635,7 @@ TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
     const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
     const std::string display = std::getenv("DISPLAY");
     const ChildProcess program({"env", "DISPLAY=:9876", QUELLET_PATH, "--window-id", std::to_string(window), "-display", display}, -1,
-                               x.RuntimeDir() + "/saver.stderr");
+                               SaidFile(x));
     const TPlacement placement = PlacementIn(TFrameKind::Fast, 640, 480);
     WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); },
                    program);
