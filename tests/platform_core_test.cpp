@@ -1,3 +1,4 @@
+#include "Enlarge.h"
 #include "platform/Bitmap.h"
 #include "platform/CommandLine.h"
 #include "platform/Random.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <set>
@@ -219,5 +221,67 @@ TEST(CommandLineValues, AreWhatWasGiven)
     ASSERT_EQ(commandLine.Read(3, toolkit), std::nullopt);
     EXPECT_EQ(commandLine.ValueOf("display"), ":7") << "the toolkit's values are known too";
 }
+
+} // namespace
+
+// The enlargement into blocks, against the plain loop.
+namespace {
+
+// The plain way: the whole frame enlarged, then the area cut out of it.
+std::vector<std::uint32_t> EnlargedArea(const std::vector<std::uint32_t>& native, int frameWidth, int frameHeight, int scale,
+                                        int frameLeft, int frameTop, TArea area)
+{
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(frameWidth) * scale * frameHeight * scale);
+    for (int y = 0; y < frameHeight * scale; ++y)
+        for (int x = 0; x < frameWidth * scale; ++x)
+            whole[static_cast<std::size_t>(y) * frameWidth * scale + x] = native[(y / scale) * frameWidth + x / scale];
+    std::vector<std::uint32_t> cut;
+    for (int y = area.Top; y < area.Top + area.Height; ++y)
+        for (int x = area.Left; x < area.Left + area.Width; ++x)
+            cut.push_back(whole[static_cast<std::size_t>(y - frameTop) * frameWidth * scale + (x - frameLeft)]);
+    return cut;
+}
+
+struct EnlargeCase {
+    const char* name;
+    int bitsPerPixel, scale, frameLeft, frameTop;
+    TArea area;
+};
+
+void PrintTo(const EnlargeCase& c, std::ostream* out) { *out << c.name; }
+
+class Enlargement : public ::testing::TestWithParam<EnlargeCase> {};
+
+TEST_P(Enlargement, GivesThePlainEnlargementOfTheArea)
+{
+    constexpr int FrameWidth = 7;
+    constexpr int FrameHeight = 5;
+    const EnlargeCase c = GetParam();
+    std::vector<std::uint32_t> native(FrameWidth * FrameHeight);
+    for (std::size_t i = 0; i < native.size(); ++i) native[i] = static_cast<std::uint32_t>(0x1000 + i * 0x111) & (c.bitsPerPixel == 16 ? 0xFFFF : 0xFFFFFFFF);
+    const int bytesPerPixel = c.bitsPerPixel / 8;
+    const std::size_t bytesPerLine = (static_cast<std::size_t>(c.area.Width) * bytesPerPixel + 3) / 4 * 4;
+    // One byte past the rows catches a write beyond them.
+    std::vector<std::uint8_t> band(bytesPerLine * c.area.Height + 1, 0xAB);
+    EnlargeInto(band.data(), bytesPerLine, native.data(), FrameWidth, c.bitsPerPixel, c.scale, c.frameLeft, c.frameTop, c.area);
+    std::vector<std::uint32_t> got;
+    for (int y = 0; y < c.area.Height; ++y)
+        for (int x = 0; x < c.area.Width; ++x) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, band.data() + y * bytesPerLine + x * bytesPerPixel, bytesPerPixel);
+            got.push_back(value);
+        }
+    EXPECT_EQ(got, EnlargedArea(native, FrameWidth, FrameHeight, c.scale, c.frameLeft, c.frameTop, c.area));
+    EXPECT_EQ(band.back(), 0xAB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, Enlargement,
+    ::testing::Values(EnlargeCase{"Whole32", 32, 3, 0, 0, {0, 0, 21, 15}}, EnlargeCase{"Whole16", 16, 3, 0, 0, {0, 0, 21, 15}},
+                      EnlargeCase{"ScaleOne", 32, 1, 2, 1, {2, 1, 7, 5}},
+                      EnlargeCase{"PartOfBlocks32", 32, 4, 10, 20, {13, 22, 17, 9}},
+                      EnlargeCase{"PartOfBlocks16OddWidth", 16, 4, 10, 20, {11, 23, 9, 13}},
+                      EnlargeCase{"OneColumn", 32, 5, 0, 0, {34, 0, 1, 25}}, EnlargeCase{"OneRow", 16, 5, 0, 0, {0, 24, 35, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ForeignWindow.h"
 
 #include "EndingSignals.h"
+#include "Enlarge.h"
 #include "NativePixels.h"
 #include "SharedBands.h"
 
@@ -215,7 +216,7 @@ void TForeignWindow::Connection::Draw()
             const int rows = std::min(rowsPerBand, shown.Height - row);
             const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
             std::uint8_t* to = shared->Available() ? shared->Next() : band.data();
-            EnlargeInto(to, bytesPerLine, native, frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
+            EnlargeInto(to, bytesPerLine, native.data(), frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
             image.height = part.Height;
             image.data = reinterpret_cast<char*>(to);
             XInitImage(&image);

@@ -2,9 +2,7 @@
 
 #include "platform/Bitmap.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // How a true-colour visual lays out a pixel in the server's image format.
 struct TPixelLayout {
@@ -25,20 +23,3 @@ bool Convertible(const TPixelLayout& layout);
 // as they were; the bits of the depth that no mask names (alpha) all set,
 // so that the pixel is opaque. The layout must be Convertible.
 std::uint32_t NativePixel(TPixel pixel, const TPixelLayout& layout);
-
-// A rectangle of window pixels.
-struct TArea {
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-};
-
-// Writes the rows [area.Top, area.Top + area.Height) and columns
-// [area.Left, area.Left + area.Width) of a frame enlarged by scale, frame
-// pixel (0, 0) at window pixel (frameLeft, frameTop), into `to`, one row per
-// bytesPerLine bytes, each pixel BitsPerPixel / 8 bytes of the native pixels
-// given (frameWidth x frameHeight, in rows). The area must lie within the
-// enlarged frame and `to` hold area.Height rows.
-void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::vector<std::uint32_t>& native, int frameWidth,
-                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A rectangle of pixels on the screen.
+struct TArea {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
+// Writes the rows [area.Top, area.Top + area.Height) and columns
+// [area.Left, area.Left + area.Width) of a frame enlarged by scale, frame
+// pixel (0, 0) at window pixel (frameLeft, frameTop), into `to`, one row per
+// bytesPerLine bytes, each pixel bitsPerPixel / 8 bytes (16 or 32) of the native pixels
+// given (frameWidth x frameHeight, in rows). The area must lie within the
+// enlarged frame and `to` hold area.Height rows.
+void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth,
+                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area);
