@@ -32,6 +32,8 @@ bool SameImageArea(const Shot& a, const Shot& b)
 // One viewer running in its own X server, with its window found.
 class Viewer : public ::testing::Test {
 protected:
+    // The session's X server takes these options.
+    explicit Viewer(const std::vector<std::string>& serverOptions = {}) : x_(24, serverOptions) {}
     void Start(const char* path) { Start(std::vector<std::string>{path}); }
     void Start(const std::vector<std::string>& command)
     {
@@ -427,6 +429,97 @@ INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A viewer started where no display can be opened.
+// How the smooth viewer's frames reach the server: straight into a window
+// of their own through shared memory, or painted by the toolkit where the
+// server cannot share memory; at the toolkit's scale factors.
+struct SurfaceCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    std::vector<std::string> environment;
+    // Device pixels to a picture pixel, each way.
+    int scale;
+    bool ownWindow;
+};
+
+void PrintTo(const SurfaceCase& c, std::ostream* out) { *out << c.name; }
+
+class SmoothPicture : public Viewer, public ::testing::WithParamInterface<SurfaceCase> {
+protected:
+    SmoothPicture() : Viewer(GetParam().serverOptions) {}
+
+    // Says what is wrong with the picture at the scale: each picture pixel a
+    // sharp block, the blocks a frame of bands, the background around them.
+    std::string WhatIsWrongWithScaledBands(const Shot& shot, std::uint32_t background) const
+    {
+        const int scale = GetParam().scale;
+        Shot picture{200, 200, std::vector<std::uint32_t>(200 * 200)};
+        for (int y = 0; y < 240 * scale; ++y)
+            for (int x = 0; x < 320 * scale; ++x) {
+                const std::uint32_t p = shot.At(x, y);
+                const std::string where = std::to_string(x) + "," + std::to_string(y);
+                if (x >= 200 * scale || y >= 200 * scale) {
+                    if (p != background) return "not the background at " + where;
+                } else if (p != shot.At(x / scale * scale, y / scale * scale)) {
+                    return "not a sharp block at " + where;
+                } else {
+                    picture.pixels[static_cast<std::size_t>(y / scale) * 200 + x / scale] = p;
+                }
+            }
+        return WhatIsWrongWithBands(picture);
+    }
+    // The window over the picture's area that the frames are put into, if there is one.
+    std::optional<WindowBox> Surface() const
+    {
+        const int side = 200 * GetParam().scale;
+        for (const WindowBox& child : ChildWindows(x_.Connection(), window_))
+            if (child.x == 0 && child.y == 0 && child.width == side && child.height == side) return child;
+        return std::nullopt;
+    }
+};
+
+TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
+{
+    const SurfaceCase& c = GetParam();
+    std::vector<std::string> command{"env"};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.push_back(ORLUME_PATH);
+    Start(command);
+    const int width = ClientWidth * c.scale;
+    const int height = ClientHeight * c.scale;
+    const std::uint32_t background = Window(width, height).At(10, 10);
+    Key("space");
+    const Shot shot = WaitForPicture([&](const Shot& now) { return WhatIsWrongWithScaledBands(now, background).empty(); },
+                                     PictureTime, width, height);
+    ASSERT_EQ(WhatIsWrongWithScaledBands(shot, background), "") << Said();
+
+    const std::optional<WindowBox> surface = Surface();
+    EXPECT_EQ(surface.has_value(), c.ownWindow) << "a window of their own for the frames";
+    if (surface) {
+        const int side = 200 * c.scale;
+        EXPECT_GT(CountDrawings(x_.Connection(), surface->id, 0, 0, side, side, 1s), 10) << "frames put into it";
+    }
+
+    // Stopped, covered by another window and uncovered: the last frame comes
+    // back as it was (not drawn again, the cover's white would stay).
+    Key("Escape");
+    Pause(300ms);
+    const Shot stopped = Window(width, height);
+    const WindowBox where = RootPosition(x_.Connection(), window_);
+    const unsigned long cover = CreatePlainWindow(x_.Connection(), width, height);
+    MoveWindow(x_.Connection(), cover, where.x, where.y);
+    DestroyWindow(x_.Connection(), cover);
+    const Shot uncovered = WaitForPicture([&](const Shot& now) { return now == stopped; }, PictureTime, width, height);
+    EXPECT_TRUE(uncovered == stopped) << "the picture after the cover went: " << WhatIsWrongWithScaledBands(uncovered, background);
+    ExpectAlive();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, SmoothPicture,
+    ::testing::Values(SurfaceCase{"SharedMemory", {}, {}, 1, true},
+                      SurfaceCase{"SharedMemoryAtScaleTwo", {}, {"QT_SCALE_FACTOR=2"}, 2, true},
+                      SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StartupCase {
     const char* name;
     std::vector<std::string> environment;

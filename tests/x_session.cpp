@@ -397,6 +397,34 @@ void ResizeWindow(_XDisplay* display, unsigned long window, int width, int heigh
     XSync(display, False);
 }
 
+std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<WindowBox> boxes;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return boxes;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0)
+            boxes.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height});
+    }
+    if (children != nullptr) XFree(children);
+    return boxes;
+}
+
+WindowBox RootPosition(_XDisplay* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+    return {window, x, y, attributes.width, attributes.height};
+}
+
 bool WindowExists(_XDisplay* display, unsigned long window)
 {
     XWindowAttributes attributes{};

@@ -119,6 +119,18 @@ unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);
 unsigned long CreateArgbWindow(_XDisplay* display, int width, int height);
 void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height);
 void MoveWindow(_XDisplay* display, unsigned long window, int x, int y);
+// Where a window lies inside its parent, or, for RootPosition, on the screen.
+struct WindowBox {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The windows directly inside a window, bottom first.
+std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
+// Where a window's top-left corner lies on the screen, with its size.
+WindowBox RootPosition(_XDisplay* display, unsigned long window);
 // True while the window exists, whoever made it.
 bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);

@@ -1,6 +1,7 @@
 #include "platform/Image.h"
 
 #include "BitmapView.h"
+#include "FrameSurface.h"
 #include "LayerAccess.h"
 
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -16,12 +19,19 @@ namespace {
 // The control paints every pixel it covers itself: the picture, and the
 // form's background colour where the picture does not reach. So a new frame
 // of the same size repaints only the picture's own area.
+//
+// On X11, an unstretched picture at a whole-number scale goes straight to
+// the server instead, into a window of its own over the picture's area (a
+// FrameSurface), where the server can take it so; the control then paints
+// only the background around it. Elsewhere, and when stretched, the toolkit
+// paints the picture.
 class ImageWidget : public QWidget {
 public:
     explicit ImageWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     void SetPicture(const TBitmap& bitmap)
     {
+        if (ShowOnSurface(bitmap)) return;
         const bool sameSize = !picture_.isNull() && picture_.width() == bitmap.Width() && picture_.height() == bitmap.Height();
         if (bitmap.Width() == 0 || bitmap.Height() == 0) {
             picture_ = QImage();
@@ -44,7 +54,45 @@ public:
     void SetStretch(bool stretch)
     {
         stretch_ = stretch;
+        // A stretched picture is the toolkit's to paint.
+        if (stretch_) LeaveSurface();
         update();
+    }
+
+    // Shows the bitmap on the surface when it can go there, trying once for
+    // a surface when the control is first shown a picture; false when the
+    // toolkit is to paint it.
+    bool ShowOnSurface(const TBitmap& bitmap)
+    {
+        const double ratio = devicePixelRatioF();
+        if (stretch_ || bitmap.Width() == 0 || bitmap.Height() == 0 || ratio != std::floor(ratio)) return LeaveSurface();
+        if (!surfaceTried_ && isVisible()) {
+            surfaceTried_ = true;
+            surface_ = FrameSurface::Create(this);
+        }
+        if (!surface_ || !surface_->Show(bitmap, static_cast<int>(ratio))) return LeaveSurface();
+        const QSize size(bitmap.Width(), bitmap.Height());
+        hasPicture_ = true;
+        if (onSurface_ && surfaceSize_ == size) return true;
+        // The picture's area changed: the background around it is painted again.
+        onSurface_ = true;
+        surfaceSize_ = size;
+        picture_ = QImage();
+        update();
+        return true;
+    }
+
+    // Hides the surface, if shown, so that the toolkit paints the picture
+    // from now on, starting from the one the surface showed; returns false.
+    bool LeaveSurface()
+    {
+        if (!onSurface_) return false;
+        picture_ = QImage(surfaceSize_, QImage::Format_RGB32);
+        if (!surface_->CopyLast(picture_)) picture_ = QImage();
+        surface_->hide();
+        onSurface_ = false;
+        update();
+        return false;
     }
 
 protected:
@@ -52,7 +100,7 @@ protected:
     {
         QPainter painter(this);
         const QRect area = PictureArea();
-        if (!area.isEmpty()) {
+        if (!area.isEmpty() && !onSurface_) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.drawImage(area, picture_);
         }
@@ -63,6 +111,7 @@ private:
     // Returns where the picture is drawn: the whole control when stretched, else its own size at the top-left corner.
     QRect PictureArea() const
     {
+        if (onSurface_) return QRect(QPoint(0, 0), surfaceSize_);
         if (picture_.isNull()) return {};
         return stretch_ ? rect() : QRect(QPoint(0, 0), picture_.size());
     }
@@ -70,6 +119,11 @@ private:
     QImage picture_;
     bool hasPicture_ = false;
     bool stretch_ = false;
+    std::unique_ptr<FrameSurface> surface_;
+    bool surfaceTried_ = false;
+    // True while the surface shows the picture, of this size.
+    bool onSurface_ = false;
+    QSize surfaceSize_;
 };
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "FrameSurface.h"
+
+#include "SharedFrames.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+FrameSurface::FrameSurface(QWidget* parent) : QWidget(parent)
+{
+    // A window of its own, under the form's, while the form and the rest of
+    // its controls stay drawn by the toolkit.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+FrameSurface::~FrameSurface() = default;
+
+std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent)
+{
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || !parent->isVisible()) return nullptr;
+    std::unique_ptr<FrameSurface> surface(new FrameSurface(parent));
+    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()));
+    if (!surface->frames_) return nullptr;
+    return surface;
+}
+
+bool FrameSurface::Show(const TBitmap& bitmap, int scale)
+{
+    if (!frames_->Put(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), scale)) return false;
+    if (width() != bitmap.Width() || height() != bitmap.Height()) setGeometry(0, 0, bitmap.Width(), bitmap.Height());
+    if (isHidden()) show();
+    return true;
+}
+
+bool FrameSurface::CopyLast(QImage& image) const
+{
+    // Image rows of 32-bit pixels have no padding.
+    return frames_->CopyLast(reinterpret_cast<std::uint32_t*>(image.bits()));
+}
+
+void FrameSurface::paintEvent(QPaintEvent*)
+{
+    frames_->PutAgain();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class TSharedFrames;
+
+// A native child window over a picture's area, which the X server fills
+// straight from memory shared with it: frames pass neither through the
+// toolkit's painter nor its backing store, and showing one costs no wait on
+// the server. Exposure puts the last frame again. Only where the toolkit runs
+// on X11 and the server can take frames so (see TSharedFrames).
+class FrameSurface : public QWidget {
+public:
+    // Returns a surface in parent, which must be shown, or null where frames cannot go this way.
+    static std::unique_ptr<FrameSurface> Create(QWidget* parent);
+    ~FrameSurface() override;
+
+    // Shows the bitmap at the surface's top-left, each pixel a block of
+    // scale x scale device pixels, and sizes the surface to it; false when it
+    // cannot (the caller then shows it another way).
+    bool Show(const TBitmap& bitmap, int scale);
+    // Copies the last frame shown, at its own size, into the image, which
+    // must be that size in 32-bit pixels; false when none was shown.
+    bool CopyLast(QImage& image) const;
+
+protected:
+    // None: the server draws this window, the toolkit's painter never does.
+    QPaintEngine* paintEngine() const override { return nullptr; }
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    explicit FrameSurface(QWidget* parent);
+
+    std::unique_ptr<TSharedFrames> frames_;
+};

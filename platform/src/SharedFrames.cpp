@@ -1,0 +1,163 @@
+#include "SharedFrames.h"
+
+#include "Enlarge.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstdlib>
+
+namespace {
+
+constexpr int FrameDepth = 24;
+constexpr int FrameBitsPerPixel = 32;
+constexpr std::uint32_t RedMask = 0xFF0000;
+constexpr std::uint32_t GreenMask = 0x00FF00;
+constexpr std::uint32_t BlueMask = 0x0000FF;
+// The largest side a window or image may have in the protocol.
+constexpr int LargestSide = 32767;
+
+template <typename Reply>
+using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyOf<Reply> Own(Reply* reply)
+{
+    return ReplyOf<Reply>(reply, &std::free);
+}
+
+// True when the server stores the window's pixels as frames hold theirs.
+bool StoredAsFrames(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto attributes = Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!attributes || !geometry || geometry->depth != FrameDepth) return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto nativeOrder = std::endian::native == std::endian::little ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != nativeOrder) return false;
+    bool stored32 = false;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
+        if (format.data->depth == FrameDepth) stored32 = format.data->bits_per_pixel == FrameBitsPerPixel;
+    if (!stored32) return false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual))
+                if (visual.data->visual_id == attributes->visual)
+                    return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.data->red_mask == RedMask &&
+                           visual.data->green_mask == GreenMask && visual.data->blue_mask == BlueMask;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<TSharedFrames> TSharedFrames::Open(xcb_connection_t* connection, xcb_window_t window)
+{
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) return nullptr;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (extension == nullptr || extension->present == 0 || !StoredAsFrames(connection, window)) return nullptr;
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    std::unique_ptr<TSharedFrames> frames(new TSharedFrames(connection, window, gc));
+    // A first segment tells whether the server can share memory with this
+    // process at all: one on another machine refuses to attach it.
+    if (!frames->Reserve(frames->segments_[0], 1)) return nullptr;
+    return frames;
+}
+
+TSharedFrames::TSharedFrames(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc)
+    : connection_(connection), window_(window), gc_(gc)
+{
+}
+
+TSharedFrames::~TSharedFrames()
+{
+    for (Segment& segment : segments_) Release(segment);
+    xcb_free_gc(connection_, gc_);
+    xcb_flush(connection_);
+}
+
+void TSharedFrames::Settle(Segment& segment)
+{
+    if (!segment.fenced) return;
+    // No answer (the connection broke) frees the segment too: the server is gone.
+    std::free(xcb_get_input_focus_reply(connection_, segment.fence, nullptr));
+    segment.fenced = false;
+}
+
+bool TSharedFrames::Reserve(Segment& segment, std::size_t bytes)
+{
+    if (segment.bytes >= bytes) return true;
+    Release(segment);
+    const int shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmid < 0) return false;
+    void* address = shmat(shmid, nullptr, 0);
+    // Marked for removal at once: it goes when both sides detach, however the program ends.
+    shmctl(shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) return false;
+    const xcb_shm_seg_t id = xcb_generate_id(connection_);
+    const auto refused = Own(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, id, static_cast<std::uint32_t>(shmid), 1)));
+    if (refused || xcb_connection_has_error(connection_) != 0) {
+        shmdt(address);
+        return false;
+    }
+    segment = Segment{id, static_cast<std::uint8_t*>(address), bytes};
+    return true;
+}
+
+void TSharedFrames::Release(Segment& segment)
+{
+    Settle(segment);
+    if (segment.address == nullptr) return;
+    xcb_shm_detach(connection_, segment.id);
+    shmdt(segment.address);
+    segment = Segment{};
+}
+
+bool TSharedFrames::Put(const std::uint32_t* pixels, int width, int height, int scale)
+{
+    if (width < 1 || height < 1 || scale < 1 || width > LargestSide / scale || height > LargestSide / scale) return false;
+    const int enlargedWidth = width * scale;
+    const int enlargedHeight = height * scale;
+    const std::size_t bytesPerLine = static_cast<std::size_t>(enlargedWidth) * sizeof(std::uint32_t);
+    Segment& segment = segments_[next_];
+    Settle(segment);
+    if (!Reserve(segment, bytesPerLine * static_cast<std::size_t>(enlargedHeight))) return false;
+    EnlargeInto(segment.address, bytesPerLine, pixels, width, FrameBitsPerPixel, scale, 0, 0, {0, 0, enlargedWidth, enlargedHeight});
+    last_ = next_;
+    lastWidth_ = enlargedWidth;
+    lastHeight_ = enlargedHeight;
+    lastScale_ = scale;
+    next_ = 1 - next_;
+    PutSegment(segment);
+    return true;
+}
+
+void TSharedFrames::PutAgain()
+{
+    if (last_ >= 0) PutSegment(segments_[last_]);
+}
+
+bool TSharedFrames::CopyLast(std::uint32_t* to) const
+{
+    if (last_ < 0) return false;
+    // The segment is not written again before the next frame, whatever the server does with it meanwhile.
+    const auto* enlarged = reinterpret_cast<const std::uint32_t*>(segments_[last_].address);
+    for (int y = 0; y < lastHeight_; y += lastScale_)
+        for (int x = 0; x < lastWidth_; x += lastScale_) *to++ = enlarged[static_cast<std::size_t>(y) * lastWidth_ + x];
+    return true;
+}
+
+void TSharedFrames::PutSegment(Segment& segment)
+{
+    const auto width = static_cast<std::uint16_t>(lastWidth_);
+    const auto height = static_cast<std::uint16_t>(lastHeight_);
+    xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height, 0, 0, FrameDepth,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
+    // An answer owed from an earlier put of this segment is not needed any more: the new one comes later.
+    if (segment.fenced) xcb_discard_reply(connection_, segment.fence.sequence);
+    segment.fence = xcb_get_input_focus(connection_);
+    segment.fenced = true;
+    xcb_flush(connection_);
+}

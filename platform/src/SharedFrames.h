@@ -1,0 +1,71 @@
+#pragma once
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Puts frames straight into one X window through memory shared with the
+// server (MIT-SHM), on a connection someone else owns and reads the events
+// of. Each frame is enlarged into one of two segments while the server may
+// still be reading the other; a segment is written again only once the
+// server has answered a request sent after its frame (the server does
+// requests in order, so by then it has taken the frame). That answer is
+// waited for a frame later, so drawing the next frame and the server's copy
+// of this one overlap.
+//
+// Only for a server on this machine with the extension, and a window whose
+// pixels the server stores as frames hold theirs: 24 bits of depth in 32-bit
+// pixels, red, green and blue in bits 16, 8 and 0, in this processor's byte
+// order. Open refuses anything else, and the caller draws another way.
+class TSharedFrames {
+public:
+    // Returns the frames for this window, or nothing when it cannot take them so.
+    static std::unique_ptr<TSharedFrames> Open(xcb_connection_t* connection, xcb_window_t window);
+    ~TSharedFrames();
+    TSharedFrames(const TSharedFrames&) = delete;
+    TSharedFrames& operator=(const TSharedFrames&) = delete;
+
+    // Puts a frame (width x height pixels 0x..RRGGBB, in rows of width)
+    // enlarged by scale into the window's top-left corner, and returns
+    // without waiting for the server to take it. Returns false, putting
+    // nothing, when the frame cannot go so: a size or scale below 1, an
+    // enlarged frame over 32767 pixels a side, or no memory to share.
+    bool Put(const std::uint32_t* pixels, int width, int height, int scale);
+    // Puts the last frame again, as it was put, when the window lost it.
+    void PutAgain();
+    // Copies the last frame put, at its own size, into rows of its width;
+    // false, copying nothing, when none was put.
+    bool CopyLast(std::uint32_t* to) const;
+
+private:
+    struct Segment {
+        xcb_shm_seg_t id = 0;
+        std::uint8_t* address = nullptr;
+        std::size_t bytes = 0;
+        // The request sent after this segment's last frame, until its answer is in.
+        bool fenced = false;
+        xcb_get_input_focus_cookie_t fence{};
+    };
+
+    TSharedFrames(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc);
+    // Waits until the server is done with the segment.
+    void Settle(Segment& segment);
+    // Gives the segment room for this many bytes; false when the memory cannot be had.
+    bool Reserve(Segment& segment, std::size_t bytes);
+    void Release(Segment& segment);
+    void PutSegment(Segment& segment);
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    xcb_gcontext_t gc_;
+    Segment segments_[2];
+    int next_ = 0;
+    // The last frame put: in which segment, its enlarged size, and its scale.
+    int last_ = -1;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    int lastScale_ = 1;
+};
