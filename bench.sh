@@ -22,11 +22,14 @@ trap stop_xvfb EXIT
 start_xvfb
 QT_QPA_PLATFORM=xcb "$out/orlume_loop_bench" "${args[@]}" --benchmark_out="$out/orlume-loop-xvfb.json"
 
-python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/orlume-loop.json" "$out/quellet.json"
+stop_xvfb
+echo "The smooth viewer's window beside a bare MIT-SHM client:"
+bench/window.sh build
+
+python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/orlume-loop.json" "$out/quellet.json" "$out/window.json"
 echo "Chart: docs/frame-time.svg"
 
 echo "Memory and processor use on X11 and on Wayland:"
-stop_xvfb
 bench/footprint.sh build
 
 echo "The screensaver mode beside the peer hack:"

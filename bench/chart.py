@@ -9,6 +9,8 @@ LABELS = {
     "BM_ShadeAtRows": "orlume: ShadeAt per pixel, row pointers",
     "BM_RenderFrame": "orlume: RenderFrame (byte stamps, levels mod 160, shuffles)",
     "BM_FrameLoop": "orlume: one whole loop turn, offscreen (render, hand-over, paint)",
+    "BM_WindowBareClient": "bare MIT-SHM client in Xvfb: processor a frame, with the server",
+    "BM_WindowOrlume": "orlume's window in Xvfb: processor a frame, with the server",
     "BM_PixelColourAtFrame": "quellet: PixelColourAt per pixel (the obvious code)",
     "BM_FastRenderFrame": "quellet: RenderFrame (mirrored table rows)",
     "BM_BuildFalloffTable": "quellet: BuildFalloffTable (once a run)",
