@@ -10,6 +10,11 @@ namespace {
 template <typename Stored, int Scale>
 Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count)
 {
+    if constexpr (Scale == 1 && sizeof(Stored) == sizeof(std::uint32_t)) {
+        // A plain copy: the C library's takes the widest vectors the processor has.
+        std::memcpy(out, source, static_cast<std::size_t>(count) * sizeof(Stored));
+        return out + count;
+    }
     for (int c = 0; c < count; ++c, out += Scale) std::fill_n(out, Scale, static_cast<Stored>(source[c]));
     return out;
 }
