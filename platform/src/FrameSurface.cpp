@@ -22,7 +22,7 @@ FrameSurface::~FrameSurface() = default;
 std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent)
 {
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || !parent->isVisible()) return nullptr;
+    if (x11 == nullptr) return nullptr;
     std::unique_ptr<FrameSurface> surface(new FrameSurface(parent));
     surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()));
     if (!surface->frames_) return nullptr;

@@ -15,7 +15,9 @@ class TSharedFrames;
 // on X11 and the server can take frames so (see TSharedFrames).
 class FrameSurface : public QWidget {
 public:
-    // Returns a surface in parent, which must be shown, or null where frames cannot go this way.
+    // Returns a surface in parent, or null where frames cannot go this way.
+    // The parent must be shown: the surface's window is made at once, and
+    // the form's with it.
     static std::unique_ptr<FrameSurface> Create(QWidget* parent);
     ~FrameSurface() override;
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -59,13 +60,34 @@ public:
         update();
     }
 
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QRect area = PictureArea();
+        if (!area.isEmpty() && !onSurface_) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(area, picture_);
+        }
+        for (const QRect& uncovered : event->region().subtracted(area)) painter.fillRect(uncovered, palette().window());
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onSurface_ && (surfaceSize_.width() > width() || surfaceSize_.height() > height())) LeaveSurface();
+    }
+
+private:
     // Shows the bitmap on the surface when it can go there, trying once for
     // a surface when the control is first shown a picture; false when the
     // toolkit is to paint it.
     bool ShowOnSurface(const TBitmap& bitmap)
     {
         const double ratio = devicePixelRatioF();
-        if (stretch_ || bitmap.Width() == 0 || bitmap.Height() == 0 || ratio != std::floor(ratio)) return LeaveSurface();
+        // The surface is a window of its own: it would not be clipped to the control.
+        const bool fits = bitmap.Width() <= width() && bitmap.Height() <= height();
+        if (stretch_ || bitmap.Width() == 0 || bitmap.Height() == 0 || !fits || ratio != std::floor(ratio))
+            return LeaveSurface();
         if (!surfaceTried_ && isVisible()) {
             surfaceTried_ = true;
             surface_ = FrameSurface::Create(this);
@@ -95,19 +117,6 @@ public:
         return false;
     }
 
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        const QRect area = PictureArea();
-        if (!area.isEmpty() && !onSurface_) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(area, picture_);
-        }
-        for (const QRect& uncovered : event->region().subtracted(area)) painter.fillRect(uncovered, palette().window());
-    }
-
-private:
     // Returns where the picture is drawn: the whole control when stretched, else its own size at the top-left corner.
     QRect PictureArea() const
     {
