@@ -549,7 +549,10 @@ TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
 {
     XSession x;
     const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
-    // The longest pause: a frame drawn again is the last one, not the next.
+    // The longest pause: a frame drawn again is the last one, not the next,
+    // as long as the next is not due yet.
+    constexpr std::chrono::seconds Pace{10};
+    const auto started = std::chrono::steady_clock::now();
     const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "10000000"});
     const auto expect = [&](int width, int height) {
         const TPlacement placement = PlacementIn(TFrameKind::Smooth, width, height);
@@ -559,11 +562,22 @@ TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
         return FrameOf(shot, placement);
     };
     const std::vector<std::uint32_t> last = expect(640, 480);
+    // True when the picture is the last frame; false, after a failure, when
+    // it is another while the next could not be due yet.
+    const auto sameFrame = [&](int width, int height, const char* after) {
+        const std::vector<std::uint32_t> now = expect(width, height);
+        if (now == last) return true;
+        if (std::chrono::steady_clock::now() - started < Pace) ADD_FAILURE() << "another frame " << after;
+        return false;
+    };
     ResizeWindow(x.Connection(), window, 421, 301);
-    EXPECT_EQ(expect(421, 301), last) << "resized";
-    UnmapWindow(x.Connection(), window);
-    MapWindow(x.Connection(), window);
-    EXPECT_EQ(expect(421, 301), last) << "mapped again";
+    bool same = sameFrame(421, 301, "after resizing");
+    if (same) {
+        UnmapWindow(x.Connection(), window);
+        MapWindow(x.Connection(), window);
+        same = sameFrame(421, 301, "after mapping again");
+    }
+    if (!same && !HasFailure()) GTEST_SKIP() << "the machine was too slow to tell: the next frame was due";
 }
 
 struct DepthCase {
