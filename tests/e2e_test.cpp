@@ -520,6 +520,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Under a compositing manager the form is drawn off the screen, and the
+// manager puts it on: what the user sees is the screen, read there.
+TEST_F(Viewer, SmoothPictureShowsAndMovesOnTheScreenUnderACompositingManager)
+{
+    const ChildProcess compositor({"xcompmgr"}, -1, x_.RuntimeDir() + "/compositor.stderr");
+    const auto end = std::chrono::steady_clock::now() + PictureTime;
+    while (!ScreenIsComposited(x_.Connection()) && compositor.Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+    ASSERT_TRUE(ScreenIsComposited(x_.Connection())) << "xcompmgr holds the screen";
+    Start(ORLUME_PATH);
+    Key("space");
+    const WindowBox where = RootPosition(x_.Connection(), window_);
+    const auto onScreen = [&](const Shot& from) {
+        const auto until = std::chrono::steady_clock::now() + PictureTime;
+        Shot shot;
+        do {
+            shot = Grab(x_.Connection(), ScreenRoot(x_.Connection()), where.x, where.y, 200, 200);
+            if (WhatIsWrongWithBands(shot).empty() && shot != from) return shot;
+            Pause(20ms);
+        } while (program_->Running() && std::chrono::steady_clock::now() < until);
+        return shot;
+    };
+    const Shot first = onScreen({});
+    EXPECT_EQ(WhatIsWrongWithBands(first), "") << "the picture on the screen" << Said();
+    const Shot later = onScreen(first);
+    EXPECT_EQ(WhatIsWrongWithBands(later), "");
+    EXPECT_NE(later, first) << "the picture moves on the screen";
+    EXPECT_TRUE(compositor.Running());
+    ExpectAlive();
+}
+
 struct StartupCase {
     const char* name;
     std::vector<std::string> environment;

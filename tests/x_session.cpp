@@ -425,6 +425,14 @@ WindowBox RootPosition(_XDisplay* display, unsigned long window)
     return {window, x, y, attributes.width, attributes.height};
 }
 
+unsigned long ScreenRoot(_XDisplay* display) { return DefaultRootWindow(display); }
+
+bool ScreenIsComposited(_XDisplay* display)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+}
+
 bool WindowExists(_XDisplay* display, unsigned long window)
 {
     XWindowAttributes attributes{};

@@ -131,6 +131,10 @@ struct WindowBox {
 std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
 // Where a window's top-left corner lies on the screen, with its size.
 WindowBox RootPosition(_XDisplay* display, unsigned long window);
+// The screen's root window: what the screen shows, whoever draws it.
+unsigned long ScreenRoot(_XDisplay* display);
+// True while a compositing manager holds the screen.
+bool ScreenIsComposited(_XDisplay* display);
 // True while the window exists, whoever made it.
 bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);
