@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The layer's core on its own: bitmaps, random numbers, the command line.
@@ -250,20 +251,23 @@ struct EnlargeCase {
 
 void PrintTo(const EnlargeCase& c, std::ostream* out) { *out << c.name; }
 
-class Enlargement : public ::testing::TestWithParam<EnlargeCase> {};
+class Enlargement : public ::testing::TestWithParam<std::tuple<EnlargeCase, TBlockVectors>> {};
+
+// Three rows of eight source pixels and some over: the vectors' whole loads and what they leave.
+constexpr int FrameWidth = 21;
+constexpr int FrameHeight = 5;
 
 TEST_P(Enlargement, GivesThePlainEnlargementOfTheArea)
 {
-    constexpr int FrameWidth = 7;
-    constexpr int FrameHeight = 5;
-    const EnlargeCase c = GetParam();
+    const auto& [c, vectors] = GetParam();
+    if (vectors == TBlockVectors::Wide && WidestBlockVectors() != TBlockVectors::Wide) GTEST_SKIP() << "no AVX2 here";
     std::vector<std::uint32_t> native(FrameWidth * FrameHeight);
     for (std::size_t i = 0; i < native.size(); ++i) native[i] = static_cast<std::uint32_t>(0x1000 + i * 0x111) & (c.bitsPerPixel == 16 ? 0xFFFF : 0xFFFFFFFF);
     const int bytesPerPixel = c.bitsPerPixel / 8;
     const std::size_t bytesPerLine = (static_cast<std::size_t>(c.area.Width) * bytesPerPixel + 3) / 4 * 4;
     // One byte past the rows catches a write beyond them.
     std::vector<std::uint8_t> band(bytesPerLine * c.area.Height + 1, 0xAB);
-    EnlargeInto(band.data(), bytesPerLine, native.data(), FrameWidth, c.bitsPerPixel, c.scale, c.frameLeft, c.frameTop, c.area);
+    EnlargeInto(band.data(), bytesPerLine, native.data(), FrameWidth, c.bitsPerPixel, c.scale, c.frameLeft, c.frameTop, c.area, vectors);
     std::vector<std::uint32_t> got;
     for (int y = 0; y < c.area.Height; ++y)
         for (int x = 0; x < c.area.Width; ++x) {
@@ -275,13 +279,22 @@ TEST_P(Enlargement, GivesThePlainEnlargementOfTheArea)
     EXPECT_EQ(band.back(), 0xAB);
 }
 
+// The whole frame at a scale.
+EnlargeCase Whole(const char* name, int scale) { return {name, 32, scale, 0, 0, {0, 0, FrameWidth * scale, FrameHeight * scale}}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Areas, Enlargement,
-    ::testing::Values(EnlargeCase{"Whole32", 32, 3, 0, 0, {0, 0, 21, 15}}, EnlargeCase{"Whole16", 16, 3, 0, 0, {0, 0, 21, 15}},
-                      EnlargeCase{"ScaleOne", 32, 1, 2, 1, {2, 1, 7, 5}},
-                      EnlargeCase{"PartOfBlocks32", 32, 4, 10, 20, {13, 22, 17, 9}},
-                      EnlargeCase{"PartOfBlocks16OddWidth", 16, 4, 10, 20, {11, 23, 9, 13}},
-                      EnlargeCase{"OneColumn", 32, 5, 0, 0, {34, 0, 1, 25}}, EnlargeCase{"OneRow", 16, 5, 0, 0, {0, 24, 35, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(Whole("Whole2", 2), Whole("Whole3", 3), Whole("Whole4", 4), Whole("Whole5", 5),
+                                         Whole("Whole6", 6), Whole("Whole7", 7), Whole("Whole8", 8), Whole("Whole9", 9),
+                                         EnlargeCase{"Whole16", 16, 3, 0, 0, {0, 0, 63, 15}},
+                                         EnlargeCase{"ScaleOne", 32, 1, 2, 1, {2, 1, 21, 5}},
+                                         EnlargeCase{"PartOfBlocks32", 32, 4, 10, 20, {13, 22, 70, 9}},
+                                         EnlargeCase{"PartOfBlocks16OddWidth", 16, 4, 10, 20, {11, 23, 69, 13}},
+                                         EnlargeCase{"OneColumn", 32, 5, 0, 0, {104, 0, 1, 25}},
+                                         EnlargeCase{"OneRow", 16, 5, 0, 0, {0, 24, 105, 1}}),
+                       ::testing::Values(TBlockVectors::Wide, TBlockVectors::None)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == TBlockVectors::Wide ? "Wide" : "Plain");
+    });
 
 } // namespace

@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PLATFORM_X86_VECTORS 1
+#include <immintrin.h>
+#else
+#define PLATFORM_X86_VECTORS 0
+#endif
 
 namespace {
+
+constexpr int WidestVectorScale = 8;
 
 // Writes count whole blocks of Scale pixels, one for each source pixel;
 // the block's width known here, the stores unroll.
@@ -19,9 +29,50 @@ Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count)
     return out;
 }
 
-template <typename Stored>
-Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count, int scale)
+#if PLATFORM_X86_VECTORS
+// Writes count whole blocks of Scale 32-bit pixels, eight source pixels at a
+// time: each 256-bit load gives Scale stores, every lane of them picked from
+// the eight by its place; the rest as above.
+template <int Scale>
+__attribute__((target("avx2"))) std::uint32_t* WholeBlocksWide(std::uint32_t* out, const std::uint32_t* source, int count)
 {
+    constexpr int Lanes = 8;
+    __m256i pick[Scale];
+    for (int j = 0; j < Scale; ++j) {
+        alignas(32) std::int32_t lanes[Lanes];
+        for (int e = 0; e < Lanes; ++e) lanes[e] = (j * Lanes + e) / Scale;
+        pick[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    }
+    int c = 0;
+    for (; c + Lanes <= count; c += Lanes) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + c));
+        for (int j = 0; j < Scale; ++j, out += Lanes)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(pixels, pick[j]));
+    }
+    return WholeBlocks<std::uint32_t, Scale>(out, source + c, count - c);
+}
+
+std::uint32_t* WholeBlocksWide(std::uint32_t* out, const std::uint32_t* source, int count, int scale)
+{
+    switch (scale) {
+    case 2: return WholeBlocksWide<2>(out, source, count);
+    case 3: return WholeBlocksWide<3>(out, source, count);
+    case 4: return WholeBlocksWide<4>(out, source, count);
+    case 5: return WholeBlocksWide<5>(out, source, count);
+    case 6: return WholeBlocksWide<6>(out, source, count);
+    case 7: return WholeBlocksWide<7>(out, source, count);
+    default: return WholeBlocksWide<WidestVectorScale>(out, source, count);
+    }
+}
+#endif
+
+template <typename Stored>
+Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count, int scale, TBlockVectors vectors)
+{
+#if PLATFORM_X86_VECTORS
+    if constexpr (sizeof(Stored) == sizeof(std::uint32_t))
+        if (vectors == TBlockVectors::Wide && scale >= 2 && scale <= WidestVectorScale) return WholeBlocksWide(out, source, count, scale);
+#endif
     switch (scale) {
     case 1: return WholeBlocks<Stored, 1>(out, source, count);
     case 2: return WholeBlocks<Stored, 2>(out, source, count);
@@ -41,7 +92,7 @@ Stored* WholeBlocks(Stored* out, const std::uint32_t* source, int count, int sca
 // from the frame's left edge): a block perhaps cut at the start, whole
 // blocks, and a block perhaps cut at the end.
 template <typename Stored>
-void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, int width)
+void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, int width, TBlockVectors vectors)
 {
     int column = from / scale;
     int x = from;
@@ -54,7 +105,7 @@ void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, i
         ++column;
     }
     const int whole = (end - x) / scale;
-    out = WholeBlocks(out, source + column, whole, scale);
+    out = WholeBlocks(out, source + column, whole, scale, vectors);
     x += whole * scale;
     column += whole;
     if (x < end) std::fill_n(out, end - x, static_cast<Stored>(source[column]));
@@ -62,7 +113,7 @@ void EnlargeRow(Stored* out, const std::uint32_t* source, int scale, int from, i
 
 template <typename Stored>
 void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth, int scale,
-             int frameLeft, int frameTop, TArea area)
+             int frameLeft, int frameTop, TArea area, TBlockVectors vectors)
 {
     const std::uint32_t* previousSource = nullptr;
     const std::uint8_t* previousRow = nullptr;
@@ -76,7 +127,7 @@ void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* na
             previousRow = line;
             continue;
         }
-        EnlargeRow(reinterpret_cast<Stored*>(line), source, scale, area.Left - frameLeft, area.Width);
+        EnlargeRow(reinterpret_cast<Stored*>(line), source, scale, area.Left - frameLeft, area.Width, vectors);
         previousSource = source;
         previousRow = line;
     }
@@ -84,9 +135,24 @@ void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* na
 
 } // namespace
 
-void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth,
-                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area)
+TBlockVectors WidestBlockVectors()
 {
-    if (bitsPerPixel == 16) Enlarge<std::uint16_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area);
-    else Enlarge<std::uint32_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area);
+#if PLATFORM_X86_VECTORS
+    static const TBlockVectors widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0 ? TBlockVectors::Wide : TBlockVectors::None;
+    }();
+    return widest;
+#else
+    return TBlockVectors::None;
+#endif
+}
+
+void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth,
+                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area, TBlockVectors vectors)
+{
+    if (vectors == TBlockVectors::Wide && WidestBlockVectors() != TBlockVectors::Wide)
+        throw std::invalid_argument("this processor has no 256-bit vectors for the enlargement");
+    if (bitsPerPixel == 16) Enlarge<std::uint16_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area, vectors);
+    else Enlarge<std::uint32_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area, vectors);
 }

@@ -11,11 +11,20 @@ struct TArea {
     int Height;
 };
 
+// The instructions whole blocks of 32-bit pixels are built with, for scales
+// 2 to 8: 256-bit vectors (AVX2), or plain stores (all else is built so).
+enum class TBlockVectors { Wide, None };
+
+// The widest the processor has: decided once.
+TBlockVectors WidestBlockVectors();
+
 // Writes the rows [area.Top, area.Top + area.Height) and columns
 // [area.Left, area.Left + area.Width) of a frame enlarged by scale, frame
 // pixel (0, 0) at window pixel (frameLeft, frameTop), into `to`, one row per
 // bytesPerLine bytes, each pixel bitsPerPixel / 8 bytes (16 or 32) of the native pixels
 // given (frameWidth x frameHeight, in rows). The area must lie within the
-// enlarged frame and `to` hold area.Height rows.
+// enlarged frame and `to` hold area.Height rows. Vectors the processor does
+// not have are refused with std::invalid_argument, before anything is written.
 void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth,
-                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area);
+                 int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area,
+                 TBlockVectors vectors = WidestBlockVectors());
