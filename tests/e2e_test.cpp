@@ -431,7 +431,8 @@ INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
 // A viewer started where no display can be opened.
 // How the smooth viewer's frames reach the server: straight into a window
 // of their own through shared memory, or painted by the toolkit where the
-// server cannot share memory; at the toolkit's scale factors.
+// server cannot share memory (it has no MIT-SHM, or the program reaches it
+// over TCP, as from another machine); at the toolkit's scale factors.
 struct SurfaceCase {
     const char* name;
     std::vector<std::string> serverOptions;
@@ -439,6 +440,7 @@ struct SurfaceCase {
     // Device pixels to a picture pixel, each way.
     int scale;
     bool ownWindow;
+    bool overTcp = false;
 };
 
 void PrintTo(const SurfaceCase& c, std::ostream* out) { *out << c.name; }
@@ -483,6 +485,7 @@ TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
     std::vector<std::string> command{"env"};
     command.insert(command.end(), c.environment.begin(), c.environment.end());
     command.push_back(ORLUME_PATH);
+    if (c.overTcp) command.insert(command.end(), {"-display", std::string("127.0.0.1") + std::getenv("DISPLAY")});
     Start(command);
     const int width = ClientWidth * c.scale;
     const int height = ClientHeight * c.scale;
@@ -511,13 +514,15 @@ TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
     const Shot uncovered = WaitForPicture([&](const Shot& now) { return now == stopped; }, PictureTime, width, height);
     EXPECT_TRUE(uncovered == stopped) << "the picture after the cover went: " << WhatIsWrongWithScaledBands(uncovered, background);
     ExpectAlive();
+    EXPECT_EQ(Said(), "") << "nothing to say, not even of a refused segment";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, SmoothPicture,
     ::testing::Values(SurfaceCase{"SharedMemory", {}, {}, 1, true},
                       SurfaceCase{"SharedMemoryAtScaleTwo", {}, {"QT_SCALE_FACTOR=2"}, 2, true},
-                      SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false}),
+                      SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false},
+                      SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a compositing manager the form is drawn off the screen, and the

@@ -620,28 +620,44 @@ int SharedSegments(const ChildProcess& program)
 }
 
 // Frames go through shared memory where the server offers it, and through
-// the connection where it does not; the picture is the same.
-class SaverTransport : public ::testing::TestWithParam<bool> {};
+// the connection where it does not (it has no MIT-SHM, or the program reaches
+// it over TCP, as from another machine, and it refuses to share memory); the
+// picture is the same, and nothing is left mapped that is not used.
+struct TransportCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    bool overTcp;
+    int segments;
+};
+
+void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverTransport : public ::testing::TestWithParam<TransportCase> {};
 
 TEST_P(SaverTransport, DrawsTheSameFrameEitherWay)
 {
-    const bool shared = GetParam();
-    XSession x(24, shared ? std::vector<std::string>{} : std::vector<std::string>{"-extension", "MIT-SHM"});
+    const TransportCase& c = GetParam();
+    XSession x(24, c.serverOptions);
+    std::vector<std::string> options;
+    if (c.overTcp) options = {"-display", std::string("127.0.0.1") + std::getenv("DISPLAY")};
     for (const auto& [path, kind] : {std::pair{ORLUME_PATH, TFrameKind::Smooth}, std::pair{QUELLET_PATH, TFrameKind::Fast}}) {
         const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
-        const SaverIn saver(x, window, path);
+        const SaverIn saver(x, window, path, options);
         const TPlacement placement = PlacementIn(kind, 640, 480);
         WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
                        saver.Program());
-        EXPECT_EQ(SharedSegments(saver.Program()), shared ? 2 : 0) << path;
+        EXPECT_EQ(SharedSegments(saver.Program()), c.segments) << path;
         EXPECT_EQ(saver.Said(), "");
         DestroyWindow(x.Connection(), window);
         EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SaverTransport, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedMemory" : "ConnectionOnly"; });
+INSTANTIATE_TEST_SUITE_P(Servers, SaverTransport,
+                         ::testing::Values(TransportCase{"SharedMemory", {}, false, 2},
+                                           TransportCase{"ConnectionOnly", {"-extension", "MIT-SHM"}, false, 0},
+                                           TransportCase{"OverTcp", {"-listen", "tcp"}, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
 {

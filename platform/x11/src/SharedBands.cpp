@@ -21,31 +21,43 @@ TSharedBands::TSharedBands(Display* display, std::size_t bytes) : display_(displ
     if (XShmQueryExtension(display) == False) return;
     completionType_ = XShmGetEventBase(display) + ShmCompletion;
     for (Segment& segment : segments_) {
-        segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (segment.info.shmid < 0) return;
-        void* address = shmat(segment.info.shmid, nullptr, 0);
-        // Marked for removal at once: it goes when both sides detach, however the program ends.
-        shmctl(segment.info.shmid, IPC_RMID, nullptr);
-        if (address == reinterpret_cast<void*>(-1)) return;
-        segment.info.shmaddr = static_cast<char*>(address);
-        segment.info.readOnly = True;
-        XSync(display, False);
-        attachRefused = false;
-        const auto before = XSetErrorHandler(NoteRefusal);
-        XShmAttach(display, &segment.info);
-        XSync(display, False);
-        XSetErrorHandler(before);
-        if (attachRefused) return;
-        segment.attached = true;
+        if (!Attach(segment, bytes)) {
+            // Nothing stays mapped that will not be used.
+            Release();
+            return;
+        }
     }
     available_ = true;
 }
 
-TSharedBands::~TSharedBands()
+TSharedBands::~TSharedBands() { Release(); }
+
+bool TSharedBands::Attach(Segment& segment, std::size_t bytes)
+{
+    segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.info.shmid < 0) return false;
+    void* address = shmat(segment.info.shmid, nullptr, 0);
+    // Marked for removal at once: it goes when both sides detach, however the program ends.
+    shmctl(segment.info.shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) return false;
+    segment.info.shmaddr = static_cast<char*>(address);
+    segment.info.readOnly = True;
+    XSync(display_, False);
+    attachRefused = false;
+    const auto before = XSetErrorHandler(NoteRefusal);
+    XShmAttach(display_, &segment.info);
+    XSync(display_, False);
+    XSetErrorHandler(before);
+    segment.attached = !attachRefused;
+    return segment.attached;
+}
+
+void TSharedBands::Release()
 {
     for (Segment& segment : segments_) {
         if (segment.attached) XShmDetach(display_, &segment.info);
         if (segment.info.shmaddr != nullptr) shmdt(segment.info.shmaddr);
+        segment = Segment{};
     }
 }
 

@@ -36,6 +36,10 @@ private:
         bool busy = false;
     };
     void WaitUntilFree(Segment& segment);
+    // Maps a segment of this size and has the server attach it; false when either fails.
+    bool Attach(Segment& segment, std::size_t bytes);
+    // Detaches and unmaps every segment mapped.
+    void Release();
 
     Display* display_;
     Segment segments_[2];
