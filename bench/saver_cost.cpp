@@ -36,14 +36,16 @@ int main(int argc, char** argv)
     const long programBefore = program.ProcessorTicks();
     const long serverBefore = x.Server().ProcessorTicks();
     const long long area = DrawnArea(x.Connection(), window, watched);
-    const long ticks = program.ProcessorTicks() - programBefore + x.Server().ProcessorTicks() - serverBefore;
+    const long programTicks = program.ProcessorTicks() - programBefore;
+    const long ticks = programTicks + x.Server().ProcessorTicks() - serverBefore;
     if (!program.Running() || area <= 0) {
         std::fprintf(stderr, "the program drew nothing or ended:\n%s", FileText(x.RuntimeDir() + "/program.stderr").c_str());
         return 1;
     }
     const double milliseconds = 1000.0 * ticks / sysconf(_SC_CLK_TCK);
     const double megapixels = area / 1e6;
-    std::printf("%.2f ms of processor per megapixel (%.0f megapixels in %lld s, %.0f ms of processor)\n",
-                milliseconds / megapixels, megapixels, static_cast<long long>(watched.count()), milliseconds);
+    const double programShare = ticks > 0 ? static_cast<double>(programTicks) / ticks : 0.0;
+    std::printf("%.2f ms of processor per megapixel (%.0f megapixels in %lld s, %.0f ms of processor, %.0f%% of it the program's)\n",
+                milliseconds / megapixels, megapixels, static_cast<long long>(watched.count()), milliseconds, 100.0 * programShare);
     return 0;
 }
