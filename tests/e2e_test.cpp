@@ -32,8 +32,8 @@ bool SameImageArea(const Shot& a, const Shot& b)
 // One viewer running in its own X server, with its window found.
 class Viewer : public ::testing::Test {
 protected:
-    // The session's X server takes these options.
-    explicit Viewer(const std::vector<std::string>& serverOptions = {}) : x_(24, serverOptions) {}
+    // The session's X server has a screen of this depth and takes these options.
+    explicit Viewer(const std::vector<std::string>& serverOptions = {}, int depth = 24) : x_(depth, serverOptions) {}
     void Start(const char* path) { Start(std::vector<std::string>{path}); }
     void Start(const std::vector<std::string>& command)
     {
@@ -432,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
 // How the smooth viewer's frames reach the server: straight into a window
 // of their own through shared memory, or painted by the toolkit where the
 // server cannot share memory (it has no MIT-SHM, or the program reaches it
-// over TCP, as from another machine); at the toolkit's scale factors.
+// over TCP, as from another machine) or stores pixels otherwise (a 30-bit
+// screen); at the toolkit's scale factors.
 struct SurfaceCase {
     const char* name;
     std::vector<std::string> serverOptions;
@@ -441,13 +442,14 @@ struct SurfaceCase {
     int scale;
     bool ownWindow;
     bool overTcp = false;
+    int depth = 24;
 };
 
 void PrintTo(const SurfaceCase& c, std::ostream* out) { *out << c.name; }
 
 class SmoothPicture : public Viewer, public ::testing::WithParamInterface<SurfaceCase> {
 protected:
-    SmoothPicture() : Viewer(GetParam().serverOptions) {}
+    SmoothPicture() : Viewer(GetParam().serverOptions, GetParam().depth) {}
 
     // Says what is wrong with the picture at the scale: each picture pixel a
     // sharp block, the blocks a frame of bands, the background around them.
@@ -522,7 +524,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SurfaceCase{"SharedMemory", {}, {}, 1, true},
                       SurfaceCase{"SharedMemoryAtScaleTwo", {}, {"QT_SCALE_FACTOR=2"}, 2, true},
                       SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false},
-                      SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, true}),
+                      SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, true},
+                      SurfaceCase{"ThirtyBitScreen", {}, {}, 1, false, false, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a compositing manager the form is drawn off the screen, and the
