@@ -433,7 +433,10 @@ INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
 // of their own through shared memory, or painted by the toolkit where the
 // server cannot share memory (it has no MIT-SHM, or the program reaches it
 // over TCP, as from another machine) or stores pixels otherwise (a 30-bit
-// screen); at the toolkit's scale factors.
+// screen); at the toolkit's scale factors; on the display -display names
+// while DISPLAY names one that is not there.
+enum class DisplayNamed { ByEnvironment, ByOption, OverTcp };
+
 struct SurfaceCase {
     const char* name;
     std::vector<std::string> serverOptions;
@@ -441,7 +444,7 @@ struct SurfaceCase {
     // Device pixels to a picture pixel, each way.
     int scale;
     bool ownWindow;
-    bool overTcp = false;
+    DisplayNamed display = DisplayNamed::ByEnvironment;
     int depth = 24;
 };
 
@@ -484,10 +487,13 @@ protected:
 TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
 {
     const SurfaceCase& c = GetParam();
+    const std::string display = std::getenv("DISPLAY");
     std::vector<std::string> command{"env"};
     command.insert(command.end(), c.environment.begin(), c.environment.end());
+    if (c.display == DisplayNamed::ByOption) command.push_back("DISPLAY=:987");
     command.push_back(ORLUME_PATH);
-    if (c.overTcp) command.insert(command.end(), {"-display", std::string("127.0.0.1") + std::getenv("DISPLAY")});
+    if (c.display == DisplayNamed::ByOption) command.insert(command.end(), {"-display", display});
+    if (c.display == DisplayNamed::OverTcp) command.insert(command.end(), {"-display", "127.0.0.1" + display});
     Start(command);
     const int width = ClientWidth * c.scale;
     const int height = ClientHeight * c.scale;
@@ -524,8 +530,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SurfaceCase{"SharedMemory", {}, {}, 1, true},
                       SurfaceCase{"SharedMemoryAtScaleTwo", {}, {"QT_SCALE_FACTOR=2"}, 2, true},
                       SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false},
-                      SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, true},
-                      SurfaceCase{"ThirtyBitScreen", {}, {}, 1, false, false, 30}),
+                      SurfaceCase{"OnTheDisplayTheOptionNames", {}, {}, 1, true, DisplayNamed::ByOption},
+                      SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, DisplayNamed::OverTcp},
+                      SurfaceCase{"ThirtyBitScreen", {}, {}, 1, false, DisplayNamed::ByEnvironment, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Under a compositing manager the form is drawn off the screen, and the

@@ -1,5 +1,6 @@
 #include "FrameSurface.h"
 
+#include "CommandLineRecord.h"
 #include "SharedFrames.h"
 
 #include <QGuiApplication>
@@ -24,7 +25,8 @@ std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent)
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return nullptr;
     std::unique_ptr<FrameSurface> surface(new FrameSurface(parent));
-    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()));
+    // The display the toolkit was told to use, if any: the frames go to the same one.
+    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()), RecordedDisplay());
     if (!surface->frames_) return nullptr;
     return surface;
 }

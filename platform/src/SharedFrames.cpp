@@ -51,23 +51,28 @@ bool StoredAsFrames(xcb_connection_t* connection, xcb_window_t window)
 
 } // namespace
 
-std::unique_ptr<TSharedFrames> TSharedFrames::Open(xcb_connection_t* connection, xcb_window_t window)
+std::unique_ptr<TSharedFrames> TSharedFrames::Open(xcb_connection_t* toolkit, xcb_window_t window, const std::string& displayName)
 {
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) return nullptr;
+    if (toolkit == nullptr || xcb_connection_has_error(toolkit) != 0) return nullptr;
+    // Once the toolkit's requests so far are answered, the window exists for every connection.
+    std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+    Connection own(xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* connection = own.get();
+    if (xcb_connection_has_error(connection) != 0) return nullptr;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
     if (extension == nullptr || extension->present == 0 || !StoredAsFrames(connection, window)) return nullptr;
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    std::unique_ptr<TSharedFrames> frames(new TSharedFrames(connection, window, gc));
+    std::unique_ptr<TSharedFrames> frames(new TSharedFrames(std::move(own), window, gc));
     // A first segment tells whether the server can share memory with this
     // process at all: one on another machine refuses to attach it.
     if (!frames->Reserve(frames->segments_[0], 1)) return nullptr;
     return frames;
 }
 
-TSharedFrames::TSharedFrames(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc)
-    : connection_(connection), window_(window), gc_(gc)
+TSharedFrames::TSharedFrames(Connection connection, xcb_window_t window, xcb_gcontext_t gc)
+    : own_(std::move(connection)), connection_(own_.get()), window_(window), gc_(gc)
 {
 }
 
@@ -118,6 +123,9 @@ void TSharedFrames::Release(Segment& segment)
 bool TSharedFrames::Put(const std::uint32_t* pixels, int width, int height, int scale)
 {
     if (width < 1 || height < 1 || scale < 1 || width > LargestSide / scale || height > LargestSide / scale) return false;
+    if (xcb_connection_has_error(connection_) != 0) return false;
+    // Nothing is asked to be told: what comes is an error, such as the window having gone, and is dropped.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
     const int enlargedWidth = width * scale;
     const int enlargedHeight = height * scale;
     const std::size_t bytesPerLine = static_cast<std::size_t>(enlargedWidth) * sizeof(std::uint32_t);

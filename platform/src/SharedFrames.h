@@ -6,15 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Puts frames straight into one X window through memory shared with the
-// server (MIT-SHM), on a connection someone else owns and reads the events
-// of. Each frame is enlarged into one of two segments while the server may
-// still be reading the other; a segment is written again only once the
-// server has answered a request sent after its frame (the server does
-// requests in order, so by then it has taken the frame). That answer is
-// waited for a frame later, so drawing the next frame and the server's copy
-// of this one overlap.
+// server (MIT-SHM), on a connection of its own to the display: the window is
+// the toolkit's, but waiting for the server's answers on the toolkit's
+// connection would wake the toolkit's event thread for each of them. Each
+// frame is enlarged into one of two segments while the server may still be
+// reading the other; a segment is written again only once the server has
+// answered a request sent after its frame (the server does requests in
+// order, so by then it has taken the frame). That answer is waited for a
+// frame later, so drawing the next frame and the server's copy of this one
+// overlap. Errors (the window gone) are dropped; a connection that breaks
+// makes Put refuse.
 //
 // Only for a server on this machine with the extension, and a window whose
 // pixels the server stores as frames hold theirs: 24 bits of depth in 32-bit
@@ -22,8 +26,10 @@
 // order. Open refuses anything else, and the caller draws another way.
 class TSharedFrames {
 public:
-    // Returns the frames for this window, or nothing when it cannot take them so.
-    static std::unique_ptr<TSharedFrames> Open(xcb_connection_t* connection, xcb_window_t window);
+    // Returns the frames for this window, which the toolkit's connection
+    // made, on a connection of their own to the display named (or else the
+    // one DISPLAY names); or nothing when it cannot take them so.
+    static std::unique_ptr<TSharedFrames> Open(xcb_connection_t* toolkit, xcb_window_t window, const std::string& displayName);
     ~TSharedFrames();
     TSharedFrames(const TSharedFrames&) = delete;
     TSharedFrames& operator=(const TSharedFrames&) = delete;
@@ -50,7 +56,9 @@ private:
         xcb_get_input_focus_cookie_t fence{};
     };
 
-    TSharedFrames(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc);
+    using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+    TSharedFrames(Connection connection, xcb_window_t window, xcb_gcontext_t gc);
     // Waits until the server is done with the segment.
     void Settle(Segment& segment);
     // Gives the segment room for this many bytes; false when the memory cannot be had.
@@ -58,6 +66,7 @@ private:
     void Release(Segment& segment);
     void PutSegment(Segment& segment);
 
+    Connection own_;
     xcb_connection_t* connection_;
     xcb_window_t window_;
     xcb_gcontext_t gc_;
