@@ -1,9 +1,7 @@
 #include "SharedFrames.h"
 
 #include "Enlarge.h"
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include "SharedMemory.h"
 
 #include <bit>
 #include <cstdlib>
@@ -72,67 +70,61 @@ std::unique_ptr<TSharedFrames> TSharedFrames::Open(xcb_connection_t* toolkit, xc
 }
 
 TSharedFrames::TSharedFrames(Connection connection, xcb_window_t window, xcb_gcontext_t gc)
-    : own_(std::move(connection)), connection_(own_.get()), window_(window), gc_(gc)
+    : connection_(std::move(connection)), window_(window), gc_(gc)
 {
 }
 
 TSharedFrames::~TSharedFrames()
 {
     for (Segment& segment : segments_) Release(segment);
-    xcb_free_gc(connection_, gc_);
-    xcb_flush(connection_);
+    xcb_free_gc(connection_.get(), gc_);
+    xcb_flush(connection_.get());
 }
 
 void TSharedFrames::Settle(Segment& segment)
 {
     if (!segment.fenced) return;
     // No answer (the connection broke) frees the segment too: the server is gone.
-    std::free(xcb_get_input_focus_reply(connection_, segment.fence, nullptr));
+    std::free(xcb_get_input_focus_reply(connection_.get(), segment.fence, nullptr));
     segment.fenced = false;
 }
 
 bool TSharedFrames::Reserve(Segment& segment, std::size_t bytes)
 {
-    if (segment.bytes >= bytes) return true;
+    if (segment.memory && segment.memory->Bytes() >= bytes) return true;
     Release(segment);
-    const int shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shmid < 0) return false;
-    void* address = shmat(shmid, nullptr, 0);
-    // Marked for removal at once: it goes when both sides detach, however the program ends.
-    shmctl(shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) return false;
-    const xcb_shm_seg_t id = xcb_generate_id(connection_);
-    const auto refused = Own(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, id, static_cast<std::uint32_t>(shmid), 1)));
-    if (refused || xcb_connection_has_error(connection_) != 0) {
-        shmdt(address);
-        return false;
-    }
-    segment = Segment{id, static_cast<std::uint8_t*>(address), bytes};
+    auto memory = TSharedMemory::Map(bytes);
+    if (!memory) return false;
+    xcb_connection_t* connection = connection_.get();
+    const xcb_shm_seg_t id = xcb_generate_id(connection);
+    const auto refused = Own(xcb_request_check(connection, xcb_shm_attach_checked(connection, id, static_cast<std::uint32_t>(memory->Id()), 1)));
+    if (refused || xcb_connection_has_error(connection) != 0) return false;
+    segment.memory = std::move(memory);
+    segment.id = id;
     return true;
 }
 
 void TSharedFrames::Release(Segment& segment)
 {
     Settle(segment);
-    if (segment.address == nullptr) return;
-    xcb_shm_detach(connection_, segment.id);
-    shmdt(segment.address);
+    if (!segment.memory) return;
+    xcb_shm_detach(connection_.get(), segment.id);
     segment = Segment{};
 }
 
 bool TSharedFrames::Put(const std::uint32_t* pixels, int width, int height, int scale)
 {
     if (width < 1 || height < 1 || scale < 1 || width > LargestSide / scale || height > LargestSide / scale) return false;
-    if (xcb_connection_has_error(connection_) != 0) return false;
+    if (xcb_connection_has_error(connection_.get()) != 0) return false;
     // Nothing is asked to be told: what comes is an error, such as the window having gone, and is dropped.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) std::free(event);
     const int enlargedWidth = width * scale;
     const int enlargedHeight = height * scale;
     const std::size_t bytesPerLine = static_cast<std::size_t>(enlargedWidth) * sizeof(std::uint32_t);
     Segment& segment = segments_[next_];
     Settle(segment);
     if (!Reserve(segment, bytesPerLine * static_cast<std::size_t>(enlargedHeight))) return false;
-    EnlargeInto(segment.address, bytesPerLine, pixels, width, FrameBitsPerPixel, scale, 0, 0, {0, 0, enlargedWidth, enlargedHeight});
+    EnlargeInto(segment.memory->Address(), bytesPerLine, pixels, width, FrameBitsPerPixel, scale, 0, 0, {0, 0, enlargedWidth, enlargedHeight});
     last_ = next_;
     lastWidth_ = enlargedWidth;
     lastHeight_ = enlargedHeight;
@@ -151,7 +143,7 @@ bool TSharedFrames::CopyLast(std::uint32_t* to) const
 {
     if (last_ < 0) return false;
     // The segment is not written again before the next frame, whatever the server does with it meanwhile.
-    const auto* enlarged = reinterpret_cast<const std::uint32_t*>(segments_[last_].address);
+    const auto* enlarged = reinterpret_cast<const std::uint32_t*>(segments_[last_].memory->Address());
     for (int y = 0; y < lastHeight_; y += lastScale_)
         for (int x = 0; x < lastWidth_; x += lastScale_) *to++ = enlarged[static_cast<std::size_t>(y) * lastWidth_ + x];
     return true;
@@ -161,11 +153,11 @@ void TSharedFrames::PutSegment(Segment& segment)
 {
     const auto width = static_cast<std::uint16_t>(lastWidth_);
     const auto height = static_cast<std::uint16_t>(lastHeight_);
-    xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height, 0, 0, FrameDepth,
+    xcb_shm_put_image(connection_.get(), window_, gc_, width, height, 0, 0, width, height, 0, 0, FrameDepth,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
     // An answer owed from an earlier put of this segment is not needed any more: the new one comes later.
-    if (segment.fenced) xcb_discard_reply(connection_, segment.fence.sequence);
-    segment.fence = xcb_get_input_focus(connection_);
+    if (segment.fenced) xcb_discard_reply(connection_.get(), segment.fence.sequence);
+    segment.fence = xcb_get_input_focus(connection_.get());
     segment.fenced = true;
-    xcb_flush(connection_);
+    xcb_flush(connection_.get());
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class TSharedMemory;
+
 // Puts frames straight into one X window through memory shared with the
 // server (MIT-SHM), on a connection of its own to the display: the window is
 // the toolkit's, but waiting for the server's answers on the toolkit's
@@ -48,9 +50,8 @@ public:
 
 private:
     struct Segment {
+        std::unique_ptr<TSharedMemory> memory;
         xcb_shm_seg_t id = 0;
-        std::uint8_t* address = nullptr;
-        std::size_t bytes = 0;
         // The request sent after this segment's last frame, until its answer is in.
         bool fenced = false;
         xcb_get_input_focus_cookie_t fence{};
@@ -66,8 +67,7 @@ private:
     void Release(Segment& segment);
     void PutSegment(Segment& segment);
 
-    Connection own_;
-    xcb_connection_t* connection_;
+    Connection connection_;
     xcb_window_t window_;
     xcb_gcontext_t gc_;
     Segment segments_[2];

@@ -1,7 +1,6 @@
 #include "SharedBands.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include "SharedMemory.h"
 
 namespace {
 
@@ -34,13 +33,10 @@ TSharedBands::~TSharedBands() { Release(); }
 
 bool TSharedBands::Attach(Segment& segment, std::size_t bytes)
 {
-    segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment.info.shmid < 0) return false;
-    void* address = shmat(segment.info.shmid, nullptr, 0);
-    // Marked for removal at once: it goes when both sides detach, however the program ends.
-    shmctl(segment.info.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) return false;
-    segment.info.shmaddr = static_cast<char*>(address);
+    segment.memory = TSharedMemory::Map(bytes);
+    if (!segment.memory) return false;
+    segment.info.shmid = segment.memory->Id();
+    segment.info.shmaddr = reinterpret_cast<char*>(segment.memory->Address());
     segment.info.readOnly = True;
     XSync(display_, False);
     attachRefused = false;
@@ -56,7 +52,6 @@ void TSharedBands::Release()
 {
     for (Segment& segment : segments_) {
         if (segment.attached) XShmDetach(display_, &segment.info);
-        if (segment.info.shmaddr != nullptr) shmdt(segment.info.shmaddr);
         segment = Segment{};
     }
 }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+class TSharedMemory;
 
 // Two segments of memory shared with an X server on the same machine
 // (MIT-SHM), each large enough for a band of a frame, used in turn: a band
@@ -31,6 +34,7 @@ public:
 
 private:
     struct Segment {
+        std::unique_ptr<TSharedMemory> memory;
         XShmSegmentInfo info{};
         bool attached = false;
         bool busy = false;
