@@ -120,4 +120,12 @@ TEST_F(ImageOnX11, StretchTurnedOnStretchesTheLastPicture)
     EXPECT_EQ(WaitForPicture(320, 240, 4), "");
 }
 
+TEST_F(ImageOnX11, ASmallPictureAfterOneTooLargeForTheControlShowsTheBackgroundAroundIt)
+{
+    ShowPainted(form->Image, 400, 300);
+    ASSERT_EQ(WaitForPicture(320, 240), "");
+    ShowPainted(form->Image, 50, 40);
+    EXPECT_EQ(WaitForPicture(50, 40), "");
+}
+
 } // namespace

@@ -65,7 +65,7 @@ protected:
     {
         QPainter painter(this);
         const QRect area = PictureArea();
-        if (!area.isEmpty() && !onSurface_) {
+        if (!area.isEmpty() && !OnSurface()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.drawImage(area, picture_);
         }
@@ -74,7 +74,7 @@ protected:
 
     void resizeEvent(QResizeEvent*) override
     {
-        if (onSurface_ && (surfaceSize_.width() > width() || surfaceSize_.height() > height())) LeaveSurface();
+        if (OnSurface() && (surface_->width() > width() || surface_->height() > height())) LeaveSurface();
     }
 
 private:
@@ -92,27 +92,28 @@ private:
             surfaceTried_ = true;
             surface_ = FrameSurface::Create(this);
         }
-        if (!surface_ || !surface_->Show(bitmap, static_cast<int>(ratio))) return LeaveSurface();
-        const QSize size(bitmap.Width(), bitmap.Height());
+        if (!surface_) return false;
+        const bool sameArea = OnSurface() && surface_->size() == QSize(bitmap.Width(), bitmap.Height());
+        if (!surface_->Show(bitmap, static_cast<int>(ratio))) return LeaveSurface();
         hasPicture_ = true;
-        if (onSurface_ && surfaceSize_ == size) return true;
+        if (sameArea) return true;
         // The picture's area changed: the background around it is painted again.
-        onSurface_ = true;
-        surfaceSize_ = size;
         picture_ = QImage();
         update();
         return true;
     }
 
+    // True while the surface shows the picture, at its own size.
+    bool OnSurface() const { return surface_ && !surface_->isHidden(); }
+
     // Hides the surface, if shown, so that the toolkit paints the picture
     // from now on, starting from the one the surface showed; returns false.
     bool LeaveSurface()
     {
-        if (!onSurface_) return false;
-        picture_ = QImage(surfaceSize_, QImage::Format_RGB32);
+        if (!OnSurface()) return false;
+        picture_ = QImage(surface_->size(), QImage::Format_RGB32);
         if (!surface_->CopyLast(picture_)) picture_ = QImage();
         surface_->hide();
-        onSurface_ = false;
         update();
         return false;
     }
@@ -120,7 +121,7 @@ private:
     // Returns where the picture is drawn: the whole control when stretched, else its own size at the top-left corner.
     QRect PictureArea() const
     {
-        if (onSurface_) return QRect(QPoint(0, 0), surfaceSize_);
+        if (OnSurface()) return surface_->geometry();
         if (picture_.isNull()) return {};
         return stretch_ ? rect() : QRect(QPoint(0, 0), picture_.size());
     }
@@ -130,9 +131,6 @@ private:
     bool stretch_ = false;
     std::unique_ptr<FrameSurface> surface_;
     bool surfaceTried_ = false;
-    // True while the surface shows the picture, of this size.
-    bool onSurface_ = false;
-    QSize surfaceSize_;
 };
 
 } // namespace
