@@ -4,12 +4,12 @@
 // reports drawn. Usage: saver_cost SECONDS COMMAND... (the window's id
 // replaces the word ID), or saver_cost SECONDS --no-shared-memory COMMAND...
 // for a server without MIT-SHM.
+#include "processor_use.h"
 #include "x_session.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -33,19 +33,15 @@ int main(int argc, char** argv)
     const ChildProcess program(command, -1, x.RuntimeDir() + "/program.stderr");
     // A second to settle, then the watch.
     DrawnArea(x.Connection(), window, std::chrono::seconds(1));
-    const long programBefore = program.ProcessorTicks();
-    const long serverBefore = x.Server().ProcessorTicks();
-    const long long area = DrawnArea(x.Connection(), window, watched);
-    const long programTicks = program.ProcessorTicks() - programBefore;
-    const long ticks = programTicks + x.Server().ProcessorTicks() - serverBefore;
+    long long area = 0;
+    const ProcessorUse use = WhileWatching(program, x, [&] { area = DrawnArea(x.Connection(), window, watched); });
     if (!program.Running() || area <= 0) {
         std::fprintf(stderr, "the program drew nothing or ended:\n%s", FileText(x.RuntimeDir() + "/program.stderr").c_str());
         return 1;
     }
-    const double milliseconds = 1000.0 * ticks / sysconf(_SC_CLK_TCK);
     const double megapixels = area / 1e6;
-    const double programShare = ticks > 0 ? static_cast<double>(programTicks) / ticks : 0.0;
     std::printf("%.2f ms of processor per megapixel (%.0f megapixels in %lld s, %.0f ms of processor, %.0f%% of it the program's)\n",
-                milliseconds / megapixels, megapixels, static_cast<long long>(watched.count()), milliseconds, 100.0 * programShare);
+                use.Milliseconds / megapixels, megapixels, static_cast<long long>(watched.count()), use.Milliseconds,
+                100.0 * use.ProgramShare);
     return 0;
 }

@@ -6,11 +6,11 @@
 // frame. The frame's area is the 200 x 200 window at the top-left of the
 // program's window where there is one (the frames go into it), or else the
 // window's own top-left corner. Usage: window_cost SECONDS TITLE COMMAND...
+#include "processor_use.h"
 #include "x_session.h"
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -34,19 +34,15 @@ int main(int argc, char** argv)
         if (child.x == 0 && child.y == 0 && child.width == FrameSide && child.height == FrameSide) frameWindow = child.id;
     // A second to settle, then the watch.
     CountDrawings(x.Connection(), frameWindow, 0, 0, FrameSide, FrameSide, std::chrono::seconds(1));
-    const long programBefore = program.ProcessorTicks();
-    const long serverBefore = x.Server().ProcessorTicks();
-    const int frames = CountDrawings(x.Connection(), frameWindow, 0, 0, FrameSide, FrameSide, watched);
-    const long programTicks = program.ProcessorTicks() - programBefore;
-    const long ticks = programTicks + x.Server().ProcessorTicks() - serverBefore;
+    int frames = 0;
+    const ProcessorUse use =
+        WhileWatching(program, x, [&] { frames = CountDrawings(x.Connection(), frameWindow, 0, 0, FrameSide, FrameSide, watched); });
     if (!program.Running() || frames <= 0) {
         std::fprintf(stderr, "the program drew nothing or ended:\n%s", FileText(x.RuntimeDir() + "/program.stderr").c_str());
         return 1;
     }
-    const double milliseconds = 1000.0 * ticks / sysconf(_SC_CLK_TCK);
-    const double programShare = ticks > 0 ? static_cast<double>(programTicks) / ticks : 0.0;
     std::printf("%.0f frames a second, %.1f us of processor a frame (%d frames in %lld s, %.0f ms of processor, %.0f%% of it the program's)\n",
-                frames / static_cast<double>(watched.count()), 1000.0 * milliseconds / frames, frames,
-                static_cast<long long>(watched.count()), milliseconds, 100.0 * programShare);
+                frames / static_cast<double>(watched.count()), 1000.0 * use.Milliseconds / frames, frames,
+                static_cast<long long>(watched.count()), use.Milliseconds, 100.0 * use.ProgramShare);
     return 0;
 }
