@@ -79,13 +79,22 @@ protected:
     template <typename Check>
     Shot WaitForPicture(Check check, std::chrono::milliseconds deadline, int width = ClientWidth, int height = ClientHeight) const
     {
+        if (const auto shot = WaitForShot(window_, 0, 0, width, height, check, deadline)) return *shot;
+        return Window(width, height);
+    }
+    // Waits until a rectangle of a window (the program's, or the screen)
+    // shows what the check wants while the program runs; nothing if it never does.
+    template <typename Check>
+    std::optional<Shot> WaitForShot(unsigned long window, int x, int y, int width, int height, Check check,
+                                    std::chrono::milliseconds deadline) const
+    {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < end && program_->Running()) {
-            const Shot shot = Grab(x_.Connection(), window_, 0, 0, width, height);
+            const Shot shot = Grab(x_.Connection(), window, x, y, width, height);
             if (shot.width == width && check(shot)) return shot;
             Pause(20ms);
         }
-        return Window(width, height);
+        return std::nullopt;
     }
     // Everything the program said on standard error, for failure messages.
     std::string Said() const
@@ -546,21 +555,14 @@ TEST_F(Viewer, SmoothPictureShowsAndMovesOnTheScreenUnderACompositingManager)
     Start(ORLUME_PATH);
     Key("space");
     const WindowBox where = RootPosition(x_.Connection(), window_);
+    // A right picture on the screen, other than the one given.
     const auto onScreen = [&](const Shot& from) {
-        const auto until = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot;
-        do {
-            shot = Grab(x_.Connection(), ScreenRoot(x_.Connection()), where.x, where.y, 200, 200);
-            if (WhatIsWrongWithBands(shot).empty() && shot != from) return shot;
-            Pause(20ms);
-        } while (program_->Running() && std::chrono::steady_clock::now() < until);
-        return shot;
+        return WaitForShot(ScreenRoot(x_.Connection()), where.x, where.y, 200, 200,
+                           [&](const Shot& shot) { return WhatIsWrongWithBands(shot).empty() && shot != from; }, PictureTime);
     };
-    const Shot first = onScreen({});
-    EXPECT_EQ(WhatIsWrongWithBands(first), "") << "the picture on the screen" << Said();
-    const Shot later = onScreen(first);
-    EXPECT_EQ(WhatIsWrongWithBands(later), "");
-    EXPECT_NE(later, first) << "the picture moves on the screen";
+    const std::optional<Shot> first = onScreen({});
+    ASSERT_TRUE(first.has_value()) << "the picture on the screen" << Said();
+    EXPECT_TRUE(onScreen(*first).has_value()) << "the picture moves on the screen";
     EXPECT_TRUE(compositor.Running());
     ExpectAlive();
 }
