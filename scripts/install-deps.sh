@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any are missing.
-# Usage: scripts/install-deps.sh [build|test|bench|package|all]
+# Usage: scripts/install-deps.sh [build|test|bench|package|fresh|all]
 set -euo pipefail
 
 build_packages=(cmake g++ make pkgconf qt6-base-dev libx11-dev libxext-dev libxcb-shm0-dev fonts-dejavu-core)
 test_packages=(libgtest-dev xvfb openbox xcompmgr xdotool libx11-dev libxdamage-dev xscreensaver mandoc desktop-file-utils appstream libxml2-utils weston qt6-wayland dpkg-dev x11-utils)
 bench_packages=(libbenchmark-dev libgtest-dev openbox libxdamage-dev xscreensaver-data xvfb python3 xdotool x11-utils weston qt6-wayland)
 package_packages=(dpkg-dev xvfb xdotool x11-utils lintian mate-screensaver dbus-daemon)
+fresh_packages=(mmdebstrap git)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test)  wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   bench) wanted=("${build_packages[@]}" "${bench_packages[@]}") ;;
   package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
-  all)   wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}" "${package_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|bench|package|all]" >&2; exit 2 ;;
+  fresh) wanted=("${fresh_packages[@]}") ;;
+  all)   wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}" "${package_packages[@]}" "${fresh_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|bench|package|fresh|all]" >&2; exit 2 ;;
 esac
 
 missing=()
