@@ -22,6 +22,8 @@ for viewer in orlume quellet; do
   zcat "$manual" | grep -q "^\.SH KEYS AND CONTROLS" || { echo "FAIL: $manual tells no keys"; fail=1; }
   lint="$(mandoc -T lint "$manual" 2>&1)" && [ -z "$lint" ] || { echo "FAIL: mandoc finds faults in $manual: $lint"; fail=1; }
   zcat "$manual" | grep -q "^\.SH ENVIRONMENT" || { echo "FAIL: $manual tells no environment"; fail=1; }
+  zcat "$manual" | grep -q "^\.SH AUTHOR" && zcat "$manual" | grep -q "^\.SH COPYRIGHT" ||
+    { echo "FAIL: $manual names no author or copyright"; fail=1; }
   zcat "$manual" | grep -A1 "^\.SH NAME" | grep -q "screensaver" || { echo "FAIL: apropos screensaver misses $manual"; fail=1; }
   metainfo="$prefix/share/metainfo/invalid.example.metaballs.$viewer.metainfo.xml"
   appstreamcli validate --no-net "$metainfo" >/dev/null || { echo "FAIL: $metainfo does not validate"; fail=1; }
@@ -30,6 +32,9 @@ for viewer in orlume quellet; do
   xmllint --noout "$config" || { echo "FAIL: $config is not well-formed"; fail=1; }
   grep -q "<screensaver name=\"$viewer\"" "$config" && grep -q '<command arg="--root"/>' "$config" ||
     { echo "FAIL: $config does not start $viewer on the root"; fail=1; }
+  # The settings dialog heads a program with the credit that ends its description.
+  grep -B1 '</_description>' "$config" | head -1 | grep -qE '^Written by .+; [0-9]{4}\.$' ||
+    { echo "FAIL: $config ends its description with no credit"; fail=1; }
   # Where screensaver frameworks look for their programs and theme entries.
   hack="$prefix/libexec/xscreensaver/$viewer"
   [ -L "$hack" ] && [ "$(readlink -f "$hack")" = "$(readlink -f "$prefix/bin/$viewer")" ] ||

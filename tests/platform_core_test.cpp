@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Words, CommandLine,
     ::testing::Values(CommandLineCase{"Nothing", {}, std::nullopt, ""},
                       CommandLineCase{"Help", {"--help"}, 0, "Usage: viewer [OPTION]...\nShows things.\n\nKeys: Escape.\n"},
+                      CommandLineCase{"ShortHelp", {"-h"}, 0, "Usage: viewer [OPTION]...\n"},
                       CommandLineCase{"HelpListsTheOwnOptions", {"--help"}, 0, "  --delay MICROSECONDS  pause between frames\n"},
                       CommandLineCase{"HelpNamesTheManual", {"--help"}, 0, "man 6 viewer"},
                       CommandLineCase{"Version", {"--version"}, 0, "viewer 9.8.7\n"},

@@ -89,6 +89,8 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
             value = name.substr(equals + 1);
             name.resize(equals);
         }
+        // -h asks for the help, as it does of most programs.
+        if (name == "h") name = "help";
         if (name == "help" || name == "version") {
             if (value) return Refuse("option '--" + name + "' takes no value");
             if (WriteOut(name == "help" ? Help() : about_.Name + " " + about_.Version + "\n")) return 0;
@@ -140,7 +142,7 @@ std::string TCommandLine::Help() const
     };
     for (const TOption& option : about_.Options)
         line("--" + option.Name + (option.Argument.empty() ? "" : " " + option.Argument), option.Help);
-    line("--help", "show this help and end");
+    line("-h, --help", "show this help and end");
     line("--version", "show the version and end");
     text += FillParagraphs("The toolkit's own options, such as -platform NAME or -display DISPLAY, also apply.") + "\n";
     text += "The manual page tells more: man 6 " + about_.Name + "\n";
