@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <set>
 #include <unistd.h>
 
@@ -15,21 +17,37 @@ namespace {
 
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
-// The entries of the daemon's list, as a user writes them; -select counts from 1.
-struct Entry {
-    const char* name;
+// The viewers, in the order the README's list names them.
+struct Viewer {
     const char* program;
-    const char* options;
     TFrameKind kind;
 };
-constexpr Entry Entries[] = {
-    {"orlumeDelay0", "orlume", "--root --delay 0", TFrameKind::Smooth},
-    {"quelletSolid", "quellet", "--root --solid", TFrameKind::Fast},
-    {"orlume", "orlume", "--root", TFrameKind::Smooth},
-    {"quellet", "quellet", "--root", TFrameKind::Fast},
-};
+constexpr Viewer Viewers[] = {{"orlume", TFrameKind::Smooth}, {"quellet", TFrameKind::Fast}};
 
-void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
+void PrintTo(const Viewer& viewer, std::ostream* out) { *out << viewer.program; }
+
+// The README's ~/.xscreensaver for a home that has none yet: the text of its
+// code block that begins with the programs: entry, less the block's indent.
+std::string ReadmeSettings()
+{
+    std::istringstream readme(FileText(README_PATH));
+    std::string text;
+    std::size_t indent = std::string::npos;
+    bool inBlock = false;
+    for (std::string line; std::getline(readme, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        const std::string content = start == std::string::npos ? "" : line.substr(start);
+        if (indent == std::string::npos) {
+            inBlock = content.rfind("```", 0) == 0 ? !inBlock : inBlock;
+            if (inBlock && content.rfind("programs:", 0) == 0) indent = start;
+            else continue;
+        } else if (content.rfind("```", 0) == 0) {
+            return text;
+        }
+        text += line.substr(std::min(indent, line.size())) + "\n";
+    }
+    return "";
+}
 
 std::string ProcFile(int pid, const std::string& name) { return FileText("/proc/" + std::to_string(pid) + "/" + name); }
 
@@ -160,9 +178,10 @@ protected:
     XSession x_;
 };
 
-// Debian's XScreenSaver daemon on the test's X server, with a home of its
-// own whose list names both viewers. The daemon runs no programs for root,
-// so under root it runs as nobody, with its own copies of the viewers.
+// Debian's XScreenSaver daemon on the test's X server, in a fresh home
+// where the README's step made ~/.xscreensaver, the viewers on its PATH. The
+// daemon runs no programs for root, so under root it runs as nobody, with
+// its own copies of the viewers.
 class XScreenSaver : public Framework {
 protected:
     void SetUp() override
@@ -170,17 +189,16 @@ protected:
         char home[] = "/tmp/metaballs-xscreensaver-XXXXXX";
         ASSERT_NE(mkdtemp(home), nullptr);
         home_ = home;
+        std::filesystem::create_directory(home_ + "/bin");
         for (const auto& [name, path] : {std::pair{"orlume", ORLUME_PATH}, std::pair{"quellet", QUELLET_PATH}})
-            std::filesystem::copy_file(path, home_ + "/" + name);
-        std::ofstream settings(home_ + "/.xscreensaver");
-        settings << "mode: one\nselected: 0\ntimeout: 0:30:00\ncycle: 0:00:00\nlock: False\nfade: False\n"
-                    "unfade: False\nsplash: False\ndpmsEnabled: False\nprograms: \\\n";
-        for (const Entry& entry : Entries)
-            settings << "  \"" << entry.name << "\" " << home_ << "/" << entry.program << " " << entry.options << " \\n\\\n";
-        settings << "\n";
-        settings.close();
+            std::filesystem::copy_file(path, home_ + "/bin/" + name);
+        const std::string settings = ReadmeSettings();
+        ASSERT_NE(settings, "") << "the README's ~/.xscreensaver";
+        WriteSettings(settings);
 
-        std::vector<std::string> command{"env", "HOME=" + home_, "XDG_RUNTIME_DIR=" + home_};
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> command{"env", "HOME=" + home_, "XDG_RUNTIME_DIR=" + home_,
+                                         "PATH=" + home_ + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin")};
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             ASSERT_NE(nobody, nullptr);
@@ -210,11 +228,27 @@ protected:
     }
     std::string Log() const override { return "\nThe daemon's log:\n" + FileText(home_ + "/daemon.log"); }
 
-    // Has the daemon run an entry of its list, and returns the viewer's process.
-    int Select(int index)
+    // Writes ~/.xscreensaver anew, its time a moment after the last, as an
+    // edit would leave it: the daemon tells a change by the time alone.
+    void WriteSettings(const std::string& text)
     {
-        const Entry& entry = Entries[index];
-        const std::string program = home_ + "/" + entry.program;
+        const std::string file = home_ + "/.xscreensaver";
+        const bool existed = std::filesystem::exists(file);
+        const auto before = existed ? std::filesystem::last_write_time(file) : std::filesystem::file_time_type{};
+        std::ofstream(file) << text;
+        if (existed) std::filesystem::last_write_time(file, before + 2s);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            ASSERT_EQ(chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    }
+
+    // Has the daemon run the entry at this place of its list (counted from
+    // 0), which should be this viewer's, and returns the viewer's process.
+    int Select(int index, const Viewer& entry)
+    {
+        const std::string program = home_ + "/bin/" + entry.program;
         // Selecting the entry that runs starts it anew; the new process is the one wanted.
         const std::set<int> before = ProcessesOf(program);
         Command("-select " + std::to_string(index + 1));
@@ -224,13 +258,13 @@ protected:
                 if (before.count(pid) != 0) continue;
                 // The daemon runs its programs through its graphics helper.
                 const int parent = ParentOf(pid);
-                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
+                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.program;
                 EXPECT_EQ(ParentOf(parent), daemon_->Pid()) << "the helper of the daemon";
                 return pid;
             }
             Pause(50ms);
         }
-        ADD_FAILURE() << "the daemon runs no " << entry.name << Log();
+        ADD_FAILURE() << "the daemon runs no " << entry.program << " for entry " << index + 1 << Log();
         return -1;
     }
 
@@ -242,31 +276,55 @@ class XScreenSaverEntry : public XScreenSaver, public ::testing::WithParamInterf
 
 TEST_P(XScreenSaverEntry, RunsTheViewerInItsWindowAndEndsItOnDeactivation)
 {
-    const int pid = Select(GetParam());
+    const Viewer& viewer = Viewers[GetParam()];
+    const int pid = Select(GetParam(), viewer);
     ASSERT_GT(pid, 0);
-    ExpectDrawing(pid, Entries[GetParam()].kind);
+    ExpectDrawing(pid, viewer.kind);
     Command("-deactivate");
     EXPECT_TRUE(Ends(pid)) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, static_cast<int>(std::size(Entries))),
-                         [](const auto& info) { return std::string(Entries[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, static_cast<int>(std::size(Viewers))),
+                         [](const auto& info) { return std::string(Viewers[info.param].program); });
 
 TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
 {
-    int before = Select(0);
+    int before = Select(0, Viewers[0]);
     ASSERT_GT(before, 0);
     unsigned long beforeWindow = WindowOf(before);
-    ExpectDrawing(before, Entries[0].kind);
-    for (int next = 1; next < static_cast<int>(std::size(Entries)); ++next) {
-        SCOPED_TRACE(std::string(Entries[next - 1].name) + " to " + Entries[next].name);
-        const int after = Select(next);
+    ExpectDrawing(before, Viewers[0].kind);
+    for (const int next : {1, 0}) {
+        SCOPED_TRACE(std::string("to ") + Viewers[next].program);
+        const int after = Select(next, Viewers[next]);
         ASSERT_GT(after, 0);
         const unsigned long afterWindow = WindowOf(after);
         EXPECT_TRUE(EndsWhileItsWindowStands(before, beforeWindow)) << Log();
-        ExpectDrawing(after, Entries[next].kind);
+        ExpectDrawing(after, Viewers[next].kind);
         before = after;
         beforeWindow = afterWindow;
+    }
+}
+
+// The settings dialog writes each entry's options into the file; the
+// running daemon takes them from there with no restart.
+TEST_F(XScreenSaver, ReadsTheListAgainWhenItChanges)
+{
+    std::string settings = ReadmeSettings();
+    const std::pair<std::string, std::string> options[] = {{"orlume --root", "orlume --root --delay 0"},
+                                                           {"quellet --root", "quellet --root --solid"}};
+    for (const auto& [from, to] : options) {
+        const std::size_t at = settings.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        settings.replace(at, from.size(), to);
+    }
+    WriteSettings(settings);
+    for (int index = 0; index < static_cast<int>(std::size(Viewers)); ++index) {
+        const int pid = Select(index, Viewers[index]);
+        ASSERT_GT(pid, 0);
+        std::string commandLine = ProcFile(pid, "cmdline");
+        std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+        EXPECT_EQ(commandLine, options[index].second + " ");
+        ExpectDrawing(pid, Viewers[index].kind);
     }
 }
 
@@ -274,7 +332,7 @@ TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
 // that names one theme. It runs only programs from its hack folders, so it
 // can run the viewers only once they are installed there: the package test
 // installs the package and sets METABALLS_INSTALLED, and then this runs.
-class MateScreensaver : public Framework, public ::testing::WithParamInterface<Entry> {
+class MateScreensaver : public Framework, public ::testing::WithParamInterface<Viewer> {
 protected:
     void SetUp() override
     {
@@ -345,7 +403,7 @@ TEST_P(MateScreensaver, RunsTheThemeInItsWindowAndEndsItOnDeactivation)
     EXPECT_TRUE(Ends(pid)) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(EachTheme, MateScreensaver, ::testing::Values(Entries[2], Entries[3]),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachTheme, MateScreensaver, ::testing::ValuesIn(Viewers),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 } // namespace
