@@ -1,4 +1,6 @@
+#include "FrameRateMeter.h"
 #include "NativePixels.h"
+#include "OverlayText.h"
 #include "platform/ForeignWindow.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -98,6 +103,68 @@ TEST(NativePixelLayouts, AreRefusedWhenTheConversionCannotHoldThem)
     EXPECT_FALSE(Convertible({0xFF0000, 0xFF0000, 0x0000FF, 24, 32})) << "masks that overlap";
     EXPECT_FALSE(Convertible({0xF0F000, 0x000F00, 0x0000FF, 24, 32})) << "a mask with a gap";
     EXPECT_FALSE(Convertible({0x1F0000, 0x00F800, 0x0007FF, 16, 16})) << "a mask beyond the depth";
+}
+
+// The frame rate's figures over each period: frames a second, and the
+// processor time used as a share of the time passed.
+TEST(FrameRateMeter, GivesFramesASecondAndLoadOverEachPeriod)
+{
+    const TFrameRateMeter::TClock::time_point start{};
+    TFrameRateMeter meter(start, 5s);
+    for (int frame = 1; frame < 81; ++frame) EXPECT_FALSE(meter.Count(start + frame * 10ms, 5s + frame * 1ms));
+    EXPECT_TRUE(meter.Lines().empty()) << "nothing shown before the first period ends";
+    // The 81st frame, 1.25 s in, 232.5 ms of processor time after the start.
+    EXPECT_TRUE(meter.Count(start + 1250ms, 5s + 232500us));
+    EXPECT_EQ(meter.Lines(), (std::vector<std::string>{"FPS: 64.8", "Load: 18.6%"}));
+    // The next period counts from there: 20 frames in two seconds at a whole processor.
+    for (int frame = 1; frame < 20; ++frame) EXPECT_FALSE(meter.Count(start + 1250ms + frame * 50ms, 5s + 232500us + frame * 50ms));
+    EXPECT_TRUE(meter.Count(start + 3250ms, 5s + 232500us + 2s));
+    EXPECT_EQ(meter.Lines(), (std::vector<std::string>{"FPS: 10.0", "Load: 100.0%"}));
+}
+
+// The lines drawn into a grid of characters, '#' for a lit pixel.
+std::vector<std::string> Drawn(const std::vector<std::string>& lines, int scale)
+{
+    std::size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    std::vector<std::string> grid(OverlayText::Height(static_cast<int>(lines.size()), scale),
+                                  std::string(OverlayText::Width(static_cast<int>(longest), scale), '.'));
+    for (const TArea& cell : OverlayText::Cells(lines, scale))
+        for (int y = cell.Top; y < cell.Top + cell.Height; ++y)
+            for (int x = cell.Left; x < cell.Left + cell.Width; ++x) {
+                EXPECT_LT(y, static_cast<int>(grid.size()));
+                EXPECT_LT(x, static_cast<int>(grid[0].size()));
+                EXPECT_EQ(grid.at(y).at(x), '.') << "cells that overlap";
+                grid.at(y).at(x) = '#';
+            }
+    return grid;
+}
+
+TEST(OverlayText, DrawsEachCharacterInItsCellsWithGapsBetweenCharactersAndLines)
+{
+    // Two characters a line: five cells each, one between them.
+    const std::vector<std::string> drawn = Drawn({"1L", "?."}, 1);
+    ASSERT_EQ(drawn.size(), 16u);
+    EXPECT_EQ(drawn[0], "..#...#....");
+    EXPECT_EQ(drawn[1], ".##...#....");
+    EXPECT_EQ(drawn[6], ".###..#####");
+    EXPECT_EQ(drawn[7], "...........") << "the gap between lines";
+    EXPECT_EQ(drawn[8], "...........");
+    EXPECT_EQ(drawn[9], "...........") << "an unknown character shows as a space";
+    EXPECT_EQ(drawn[14], ".......##..") << "the dot sits low in its own cells, after the space and a gap";
+    EXPECT_EQ(drawn[15], ".......##..");
+}
+
+TEST(OverlayText, ScalesEveryCellIntoASquareBlock)
+{
+    const std::vector<std::string> lines = {"FPS: 81.4", "Load: 18.6%"};
+    const std::vector<std::string> small = Drawn(lines, 1);
+    const std::vector<std::string> large = Drawn(lines, 3);
+    ASSERT_EQ(large.size(), small.size() * 3);
+    for (std::size_t y = 0; y < large.size(); ++y)
+        for (std::size_t x = 0; x < large[y].size(); ++x) ASSERT_EQ(large[y][x], small[y / 3][x / 3]) << x << ", " << y;
+    for (const char character : std::string("FPSLoad:.%0123456789"))
+        EXPECT_NE(Drawn({std::string(1, character)}, 1), Drawn({" "}, 1)) << "a glyph for '" << character << "'";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <tuple>
 #include <string>
 
@@ -145,19 +146,35 @@ TEST_P(SmoothSaver, EndsOnTermAtOnceEvenDuringALongPause)
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
 }
 
-TEST_P(SmoothSaver, ShowsTheFrameRateInTheBottomLeftCornerWithFps)
+// The rows of the picture that hold white, parted into bands of rows next to each other: lines of text.
+std::vector<int> HeightsOfWhiteBands(const Shot& shot)
+{
+    std::vector<int> heights;
+    int band = 0;
+    for (int y = 0; y <= shot.height; ++y) {
+        const bool white = y < shot.height && std::count(shot.pixels.begin() + y * shot.width,
+                                                         shot.pixels.begin() + (y + 1) * shot.width, 0xFFFFFFu) > 0;
+        if (white) ++band;
+        else if (band > 0) heights.push_back(std::exchange(band, 0));
+    }
+    return heights;
+}
+
+TEST_P(SmoothSaver, ShowsTheFrameRateAndLoadInTheBottomLeftCornerWithFps)
 {
     StartViewer({"--fps"});
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
-    ASSERT_GE(left, 40) << "a margin wide enough for the figure";
-    ExpectPicture(scale, left, top, WindowWidth, WindowHeight - 20);
-    const auto whiteInTheCorner = [&] {
-        const Shot corner = Grab(x_.Connection(), window_, 0, WindowHeight - 20, left, 20);
-        return std::count(corner.pixels.begin(), corner.pixels.end(), 0xFFFFFFu);
-    };
+    constexpr int CornerHeight = 40;
+    ASSERT_GE(WindowHeight - top - 200 * scale, CornerHeight) << "a margin below the frame for the figures";
+    ExpectPicture(scale, left, top, WindowWidth, WindowHeight - CornerHeight);
+    // Two lines, the frames a second and the load, each as tall as a 14-pixel font at the least.
+    const auto lines = [&] { return HeightsOfWhiteBands(Grab(x_.Connection(), window_, 0, WindowHeight - CornerHeight, 200, CornerHeight)); };
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (whiteInTheCorner() == 0 && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(50ms);
-    EXPECT_GT(whiteInTheCorner(), 20) << Said();
+    while (lines().size() != 2 && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(50ms);
+    const std::vector<int> heights = lines();
+    ASSERT_EQ(heights.size(), 2u) << Said();
+    EXPECT_GE(heights[0], 14);
+    EXPECT_GE(heights[1], 14);
     EXPECT_TRUE(program_->Running()) << Said();
 }
 

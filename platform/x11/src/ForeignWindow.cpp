@@ -2,7 +2,9 @@
 
 #include "EndingSignals.h"
 #include "Enlarge.h"
+#include "FrameRateMeter.h"
 #include "NativePixels.h"
+#include "OverlayText.h"
 #include "SharedBands.h"
 
 #include <X11/Xlib.h>
@@ -22,11 +24,14 @@
 
 namespace {
 
-// How often the shown frame rate is worked out anew, and its distance from the window's edges.
-constexpr std::chrono::seconds FrameRatePeriod{1};
+// The frame rate's distance from the window's edges, and the characters its
+// black box holds, so that a shorter figure covers the whole of a longer one.
 constexpr int FrameRateMargin = 4;
-// The font of the frame rate: one that every X server has built in.
-constexpr const char* FrameRateFont = "fixed";
+constexpr int FrameRateCharacters = 14;
+
+// The size of the frame rate's cells: two pixels at the least, and more in a
+// large window, so that it reads like a font of 14 to 28 pixels.
+int FrameRateScale(int windowHeight) { return std::clamp(windowHeight / 240, 2, 4); }
 
 // A screensaver holds nothing that needs saving, and the X server frees
 // what its connection held, so an ending signal ends the program at once,
@@ -123,17 +128,14 @@ struct TForeignWindow::Connection {
     // or else through the connection from this buffer.
     std::optional<TSharedBands> shared;
     std::vector<std::uint8_t> band;
-    // The frame rate, drawn in white on black in the bottom-left corner when asked for.
+    // The frame rate and the processor's load, drawn in white on black in the
+    // bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
-    XFontStruct* font = nullptr;
     GC textGc = nullptr;
-    std::chrono::steady_clock::time_point countSince = std::chrono::steady_clock::now();
-    int framesCounted = 0;
-    std::string rateText;
+    TFrameRateMeter meter{TFrameRateMeter::TClock::now(), TFrameRateMeter::ProcessorTime()};
 
     void FindVisibleArea();
     void Draw();
-    void CountFrame();
     void DrawFrameRate();
     void HandleEvents();
 
@@ -142,7 +144,6 @@ struct TForeignWindow::Connection {
         if (display == nullptr) return;
         shared.reset();
         if (textGc != nullptr) XFreeGC(display, textGc);
-        if (font != nullptr) XFreeFont(display, font);
         if (gc != nullptr) XFreeGC(display, gc);
         XCloseDisplay(display);
     }
@@ -231,26 +232,22 @@ void TForeignWindow::Connection::Draw()
     XSync(display, False);
 }
 
-void TForeignWindow::Connection::CountFrame()
-{
-    ++framesCounted;
-    const auto now = std::chrono::steady_clock::now();
-    const std::chrono::duration<double> counted = now - countSince;
-    if (counted < FrameRatePeriod) return;
-    char text[32];
-    // Padded, so that a shorter figure covers the whole of a longer one.
-    std::snprintf(text, sizeof text, "FPS: %-8.1f", framesCounted / counted.count());
-    rateText = text;
-    framesCounted = 0;
-    countSince = now;
-}
-
 void TForeignWindow::Connection::DrawFrameRate()
 {
-    if (rateText.empty() || textGc == nullptr) return;
-    const int baseline = visible.Top + visible.Height - FrameRateMargin - font->descent;
-    XDrawImageString(display, window, textGc, visible.Left + FrameRateMargin, baseline, rateText.data(),
-                     static_cast<int>(rateText.size()));
+    const std::vector<std::string>& lines = meter.Lines();
+    if (lines.empty()) return;
+    const int scale = FrameRateScale(visible.Height);
+    const int left = visible.Left + FrameRateMargin;
+    const int top = visible.Top + visible.Height - FrameRateMargin - OverlayText::Height(static_cast<int>(lines.size()), scale);
+    // The box reaches a cell beyond the text on every side.
+    XFillRectangle(display, window, gc, left - scale, top - scale,
+                   static_cast<unsigned>(OverlayText::Width(FrameRateCharacters, scale) + 2 * scale),
+                   static_cast<unsigned>(OverlayText::Height(static_cast<int>(lines.size()), scale) + 2 * scale));
+    std::vector<XRectangle> cells;
+    for (const TArea& cell : OverlayText::Cells(lines, scale))
+        cells.push_back({static_cast<short>(left + cell.Left), static_cast<short>(top + cell.Top),
+                         static_cast<unsigned short>(cell.Width), static_cast<unsigned short>(cell.Height)});
+    XFillRectangles(display, window, textGc, cells.data(), static_cast<int>(cells.size()));
 }
 
 void TForeignWindow::Connection::HandleEvents()
@@ -320,14 +317,11 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, con
     x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
 
     x_->frameRate = frameRate;
-    if (frameRate == TFrameRate::Shown) x_->font = XLoadQueryFont(x_->display, FrameRateFont);
-    if (x_->font != nullptr) {
+    if (frameRate == TFrameRate::Shown) {
         XGCValues text{};
         text.foreground = NativePixel(0xFFFFFF, x_->layout);
-        text.background = NativePixel(0, x_->layout);
-        text.font = x_->font->fid;
         text.graphics_exposures = False;
-        x_->textGc = XCreateGC(x_->display, x_->window, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &text);
+        x_->textGc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &text);
     }
 }
 
@@ -361,7 +355,7 @@ std::vector<TOption> TForeignWindow::CommandLineOptions()
 {
     return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
             {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
-            {"fps", "", "as a screensaver, show the frames drawn per second"}};
+            {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
 bool TForeignWindow::Requested(const TCommandLine& commandLine)
@@ -410,7 +404,7 @@ void TForeignWindow::Present(const TBitmap& frame)
         if (standard) to = std::transform(from, from + frame.Width(), to, [alpha](TPixel p) { return (p & 0xFFFFFFu) | alpha; });
         else to = std::transform(from, from + frame.Width(), to, [&layout](TPixel p) { return NativePixel(p, layout); });
     }
-    if (x_->frameRate == TFrameRate::Shown) x_->CountFrame();
+    if (x_->frameRate == TFrameRate::Shown) x_->meter.Count(TFrameRateMeter::TClock::now(), TFrameRateMeter::ProcessorTime());
     x_->Draw();
 }
 
