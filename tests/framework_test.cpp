@@ -9,6 +9,8 @@
 #include <pwd.h>
 #include <sstream>
 #include <set>
+#include <csignal>
+#include <tuple>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -25,6 +27,25 @@ struct Viewer {
 constexpr Viewer Viewers[] = {{"orlume", TFrameKind::Smooth}, {"quellet", TFrameKind::Fast}};
 
 void PrintTo(const Viewer& viewer, std::ostream* out) { *out << viewer.program; }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The README's commands that start xsecurelock with a viewer: the lines of
+// its code blocks that begin with one of its variables.
+std::vector<std::string> ReadmeLockCommands()
+{
+    std::istringstream readme(FileText(README_PATH));
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(readme, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, 12, "XSECURELOCK_") == 0) commands.push_back(line.substr(start));
+    }
+    return commands;
+}
 
 // The README's ~/.xscreensaver for a home that has none yet: the text of its
 // code block that begins with the programs: entry, less the block's indent.
@@ -327,6 +348,68 @@ TEST_F(XScreenSaver, ReadsTheListAgainWhenItChanges)
         ExpectDrawing(pid, Viewers[index].kind);
     }
 }
+
+// xsecurelock on the test's X server, started as the README's commands
+// start it, each in a fresh home (no ~/.xscreensaver), with Debian's folder
+// of screensaver programs standing for a folder that holds only the viewer.
+class XSecureLock : public Framework, public ::testing::WithParamInterface<std::tuple<int, Viewer>> {
+protected:
+    void SetUp() override
+    {
+        const auto& [command, viewer] = GetParam();
+        const std::vector<std::string> commands = ReadmeLockCommands();
+        ASSERT_EQ(commands.size(), 2u) << "the README's two ways to start xsecurelock";
+        char home[] = "/tmp/metaballs-xsecurelock-XXXXXX";
+        ASSERT_NE(mkdtemp(home), nullptr);
+        home_ = home;
+        std::filesystem::create_directory(home_ + "/hacks");
+        program_ = home_ + "/hacks/" + viewer.program;
+        std::filesystem::copy_file(viewer.kind == TFrameKind::Smooth ? ORLUME_PATH : QUELLET_PATH, program_);
+
+        std::string line = ReplaceAll(commands[command], "/usr/libexec/xscreensaver", home_ + "/hacks");
+        line = ReplaceAll(line, "/orlume", std::string("/") + viewer.program);
+        std::vector<std::string> words{"env", "HOME=" + home_};
+        std::istringstream in(line);
+        for (std::string word; in >> word;) words.push_back(word);
+        ASSERT_EQ(words.back(), "xsecurelock") << line;
+        lock_.emplace(words, -1, home_ + "/lock.log");
+    }
+
+    void TearDown() override
+    {
+        lock_.reset();
+        if (!home_.empty()) std::filesystem::remove_all(home_);
+    }
+
+    std::string Log() const override { return "\nxsecurelock's log:\n" + FileText(home_ + "/lock.log"); }
+
+    std::string home_;
+    std::string program_;
+    std::optional<ChildProcess> lock_;
+};
+
+TEST_P(XSecureLock, RunsTheViewerInItsWindowAndEndsItWhenItEnds)
+{
+    int pid = -1;
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (std::chrono::steady_clock::now() < deadline && lock_->Running()) {
+        const std::set<int> found = ProcessesOf(program_);
+        if (!found.empty()) {
+            pid = *found.begin();
+            break;
+        }
+        Pause(50ms);
+    }
+    ASSERT_GT(pid, 0) << "xsecurelock runs no " << std::get<1>(GetParam()).program << Log();
+    ExpectDrawing(pid, std::get<1>(GetParam()).kind);
+    kill(lock_->Pid(), SIGTERM);
+    EXPECT_TRUE(Ends(pid)) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, XSecureLock, ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(Viewers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "Saver_" : "Folder_") + std::get<1>(info.param).program;
+                         });
 
 // MATE's screensaver on a private session bus, its settings in a key file
 // that names one theme. It runs only programs from its hack folders, so it
