@@ -28,11 +28,12 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     SeedBlobs();
     BuildFalloffTable();
     TBitmap frame(FieldWidth, FieldHeight);
-    while (screen.Wait(FramePause)) {
+    // The first frame at once, then one after each pause.
+    do {
         RenderFrame(frame, mode);
         screen.Present(frame);
         MoveBlobs();
-    }
+    } while (screen.Wait(FramePause));
     // The window went away: the framework is done with the saver.
     return 0;
 }
