@@ -539,6 +539,32 @@ TEST(SaverWindows, EndWhenTheirWindowGoesInTheFirstMoments)
     }
 }
 
+// A window of a whole large screen takes a frame in several bands: the
+// window going while some are on their way, whose puts then fail, ends
+// every saver drawing into it too.
+TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
+{
+    constexpr int Width = 1920;
+    constexpr int Height = 1080;
+    constexpr int Savers = 20;
+    XSession x(24, {"-screen", "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24"});
+    const unsigned long window = CreatePlainWindow(x.Connection(), Width, Height);
+    std::vector<std::unique_ptr<SaverIn>> savers;
+    for (int each = 0; each < Savers; ++each) savers.push_back(std::make_unique<SaverIn>(x, window, ORLUME_PATH, std::vector<std::string>{"--delay", "0"}));
+    // The savers' bands mix in the window: it is enough that frames come.
+    WaitForPicture(x, window, {0, 0, Width, Height},
+                   [](const Shot& shot) {
+                       return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0; }) ? "" : "all black";
+                   },
+                   savers.back()->Program());
+    DestroyWindow(x.Connection(), window);
+    for (int each = 0; each < Savers; ++each) {
+        const std::optional<int> status = savers[each]->Program().WaitExit(EndingTime);
+        ASSERT_TRUE(status.has_value()) << "saver " << each << " waits on without its window";
+        EXPECT_EQ(*status, 0) << savers[each]->Said();
+    }
+}
+
 TEST(SaverWindows, DrawOpaqueBlackMarginsInAWindowWithAlpha)
 {
     XSession x;

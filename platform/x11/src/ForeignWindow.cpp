@@ -217,6 +217,8 @@ void TForeignWindow::Connection::Draw()
             const int rows = std::min(rowsPerBand, shown.Height - row);
             const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
             std::uint8_t* to = shared->Available() ? shared->Next() : band.data();
+            // The window has gone: the events say so.
+            if (to == nullptr) return;
             EnlargeInto(to, bytesPerLine, native.data(), frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
             image.height = part.Height;
             image.data = reinterpret_cast<char*>(to);

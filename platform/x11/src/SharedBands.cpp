@@ -56,31 +56,41 @@ void TSharedBands::Release()
     }
 }
 
-void TSharedBands::WaitUntilFree(Segment& segment)
+bool TSharedBands::WaitUntilFree(Segment& segment)
 {
     while (segment.busy) {
         XEvent event;
-        // Only completions are taken here; every other event stays queued for the caller.
+        // Only completions are taken here, and the window's end: a put into a
+        // window that has gone fails, and its completion never comes. Every
+        // other event stays queued for the caller, the end too.
         XIfEvent(
             display_, &event,
             [](Display*, XEvent* e, XPointer self) {
-                return reinterpret_cast<TSharedBands*>(self)->completionType_ == e->type ? True : False;
+                const auto& bands = *reinterpret_cast<TSharedBands*>(self);
+                const bool end = e->type == DestroyNotify && e->xdestroywindow.window == bands.window_;
+                return bands.completionType_ == e->type || end ? True : False;
             },
             reinterpret_cast<XPointer>(this));
+        if (event.type == DestroyNotify) {
+            XPutBackEvent(display_, &event);
+            return false;
+        }
         Completed(event);
     }
+    return true;
 }
 
 std::uint8_t* TSharedBands::Next()
 {
     Segment& segment = segments_[next_];
-    WaitUntilFree(segment);
+    if (!WaitUntilFree(segment)) return nullptr;
     return reinterpret_cast<std::uint8_t*>(segment.info.shmaddr);
 }
 
 void TSharedBands::Put(Window window, GC gc, XImage& image, int x, int y)
 {
     Segment& segment = segments_[next_];
+    window_ = window;
     image.obdata = reinterpret_cast<char*>(&segment.info);
     XShmPutImage(display_, window, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
                  static_cast<unsigned>(image.height), True);

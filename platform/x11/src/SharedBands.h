@@ -24,7 +24,10 @@ public:
     TSharedBands& operator=(const TSharedBands&) = delete;
 
     bool Available() const { return available_; }
-    // The next segment to fill, waiting first until the server is done with it.
+    // The next segment to fill, waiting first until the server is done with
+    // it; or nullptr, at once, when the window of the last put has been
+    // destroyed, so that no completion of a put into it can come. The
+    // window's DestroyNotify stays queued for the caller.
     std::uint8_t* Next();
     // Puts the band just filled into the window: the image says its size and
     // layout; its data is the segment Next gave.
@@ -39,7 +42,8 @@ private:
         bool attached = false;
         bool busy = false;
     };
-    void WaitUntilFree(Segment& segment);
+    // False when the window went first.
+    bool WaitUntilFree(Segment& segment);
     // Maps a segment of this size and has the server attach it; false when either fails.
     bool Attach(Segment& segment, std::size_t bytes);
     // Detaches and unmaps every segment mapped.
@@ -48,6 +52,7 @@ private:
     Display* display_;
     Segment segments_[2];
     int next_ = 0;
+    Window window_ = 0;
     int completionType_ = 0;
     bool available_ = false;
 };
