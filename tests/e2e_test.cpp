@@ -415,6 +415,18 @@ TEST_P(EachViewer, EndsOnTermWhileAnotherClientGrabsTheServer)
     EXPECT_EQ(status, 0) << Said();
 }
 
+TEST_P(EachViewer, EndsOnTermWhileItStartsOnAGrabbedServer)
+{
+    GrabServer(x_.Connection());
+    // The viewer connects, and then waits on the server before it has a window.
+    program_.emplace(std::vector<std::string>{GetParam().path}, -1, x_.RuntimeDir() + "/viewer.stderr");
+    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
+    kill(program_->Pid(), SIGTERM);
+    const std::optional<int> status = program_->WaitExit(EndingTime);
+    UngrabServer(x_.Connection());
+    EXPECT_EQ(status, 0) << Said();
+}
+
 TEST_P(EachViewer, EndsWithStatusZeroThroughAStormOfEndingSignals)
 {
     // Signal after signal, until the program has ended: some reach it while it ends.

@@ -13,6 +13,8 @@
 #include <QIcon>
 #include <QWindow>
 
+#include <unistd.h>
+
 
 TApplication Application;
 
@@ -27,11 +29,19 @@ void Abandon(void* object)
     kept->push_back(object);
 }
 
+// Until the message loop can take a request to end up, there is nothing to
+// save: the program ends at once, even while the toolkit waits on a display
+// that does not answer (grabbed by another client, or stopped).
+void EndAtOnce(int) { _exit(0); }
+
 } // namespace
 
 struct TApplication::Toolkit {
     // First in, last out: it outlives the toolkit's teardown.
     TEndingWatchdog watchdog;
+    // Caught before the toolkit starts, then handed to the watcher; a signal
+    // while the toolkit is torn down arms the watchdog.
+    TEndingSignals endingSignals{EndAtOnce};
     std::unique_ptr<QApplication> app;
     std::unique_ptr<SignalWatcher> sessionSignals;
 };
@@ -71,7 +81,7 @@ void TApplication::Initialize(int& argc, char** argv)
     // The message loop ends on Terminate, which the main form's closing
     // calls, and so does a session's request to end the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    toolkit_->sessionSignals = std::make_unique<SignalWatcher>([this] { Terminate(); });
+    toolkit_->sessionSignals = std::make_unique<SignalWatcher>(toolkit_->endingSignals, [this] { Terminate(); });
     terminated_ = false;
 }
 

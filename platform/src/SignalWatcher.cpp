@@ -26,7 +26,7 @@ void WriteSignalByte(int)
 
 } // namespace
 
-SignalWatcher::SignalWatcher(std::function<void()> onSignal) : onSignal_(std::move(onSignal))
+SignalWatcher::SignalWatcher(TEndingSignals& ending, std::function<void()> onSignal) : onSignal_(std::move(onSignal))
 {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
@@ -38,12 +38,11 @@ SignalWatcher::SignalWatcher(std::function<void()> onSignal) : onSignal_(std::mo
         TEndingWatchdog::Disarm();
         onSignal_();
     });
-    signals_.emplace(WriteSignalByte);
+    ending.Handle(WriteSignalByte);
 }
 
 SignalWatcher::~SignalWatcher()
 {
-    signals_.reset();
     notifier_.reset();
     for (int& fd : signalPipe) {
         if (fd >= 0) close(fd);

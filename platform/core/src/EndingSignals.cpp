@@ -19,17 +19,22 @@ TEndingSignals::TEndingSignals(void (*handler)(int))
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &pipeBefore_);
 
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     for (Watched& signal : watched_) {
         struct sigaction before {};
         sigaction(signal.number, nullptr, &before);
         signal.caught = before.sa_handler != SIG_IGN || sigismember(&leftIgnored, signal.number) == 1;
-        if (!signal.caught) continue;
-        sigaction(signal.number, &action, nullptr);
     }
+    Handle(handler);
+}
+
+void TEndingSignals::Handle(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const Watched& signal : watched_)
+        if (signal.caught) sigaction(signal.number, &action, nullptr);
 }
 
 TEndingSignals::~TEndingSignals()

@@ -14,6 +14,9 @@ class TEndingSignals {
 public:
     explicit TEndingSignals(void (*handler)(int));
     ~TEndingSignals();
+    // Catches the same signals with another handler from now on, with no
+    // moment between in which one of them would be lost or end the program.
+    void Handle(void (*handler)(int));
     TEndingSignals(const TEndingSignals&) = delete;
     TEndingSignals& operator=(const TEndingSignals&) = delete;
 
