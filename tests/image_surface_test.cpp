@@ -128,4 +128,21 @@ TEST_F(ImageOnX11, ASmallPictureAfterOneTooLargeForTheControlShowsTheBackgroundA
     EXPECT_EQ(WaitForPicture(50, 40), "");
 }
 
+TEST_F(ImageOnX11, APictureWhoseFramesConnectionBrokeComesBackWholeWhenUncovered)
+{
+    ShowPainted(form->Image, 200, 200);
+    ASSERT_EQ(WaitForPicture(200, 200), "");
+    ASSERT_TRUE(PictureHasAWindowOfItsOwn());
+    const std::vector<unsigned long> frames = ClientsWithSharedMemoryAlone(x_.Connection());
+    ASSERT_EQ(frames.size(), 1u) << "the frames' own connection";
+    KillClient(x_.Connection(), frames[0]);
+    // No frame comes after: the picture stands, covered a while and uncovered.
+    const WindowBox where = RootPosition(x_.Connection(), WidgetOf(*form)->winId());
+    const unsigned long cover = CreatePlainWindow(x_.Connection(), FormWidth, FormHeight);
+    MoveWindow(x_.Connection(), cover, where.x, where.y);
+    ASSERT_NE(WaitForPicture(200, 200), "") << "the cover is over the picture";
+    DestroyWindow(x_.Connection(), cover);
+    EXPECT_EQ(WaitForPicture(200, 200), "");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <csignal>
@@ -376,6 +377,37 @@ void UnmapWindow(_XDisplay* display, unsigned long window)
 void MapWindow(_XDisplay* display, unsigned long window)
 {
     XMapWindow(display, window);
+    XSync(display, False);
+}
+
+std::vector<unsigned long> ClientsWithSharedMemoryAlone(Display* display)
+{
+    std::vector<unsigned long> found;
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (XResQueryClients(display, &count, &clients) == 0) return found;
+    const Atom segments = XInternAtom(display, "ShmSeg", False);
+    const Atom windows = XInternAtom(display, "WINDOW", False);
+    for (int i = 0; i < count; ++i) {
+        int types = 0;
+        XResType* held = nullptr;
+        if (XResQueryClientResources(display, clients[i].resource_base, &types, &held) == 0) continue;
+        int segmentCount = 0;
+        int windowCount = 0;
+        for (int t = 0; t < types; ++t) {
+            if (held[t].resource_type == segments) segmentCount = static_cast<int>(held[t].count);
+            if (held[t].resource_type == windows) windowCount = static_cast<int>(held[t].count);
+        }
+        XFree(held);
+        if (segmentCount > 0 && windowCount == 0) found.push_back(clients[i].resource_base);
+    }
+    XFree(clients);
+    return found;
+}
+
+void KillClient(Display* display, unsigned long resourceBase)
+{
+    XKillClient(display, resourceBase);
     XSync(display, False);
 }
 

@@ -143,6 +143,11 @@ void DestroyWindow(_XDisplay* display, unsigned long window);
 void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window);
 void UnmapWindow(_XDisplay* display, unsigned long window);
 void MapWindow(_XDisplay* display, unsigned long window);
+// The server's clients that hold shared memory segments and no window, by
+// their resource bases: a program's connections for frames alone.
+std::vector<unsigned long> ClientsWithSharedMemoryAlone(_XDisplay* display);
+// Ends a client's connection by the base of its resources, as xkill does.
+void KillClient(_XDisplay* display, unsigned long resourceBase);
 // Holds the whole server for this connection alone, as a client that grabs it does, or lets it go.
 void GrabServer(_XDisplay* display);
 void UngrabServer(_XDisplay* display);

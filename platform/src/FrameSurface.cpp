@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-FrameSurface::FrameSurface(QWidget* parent) : QWidget(parent)
+FrameSurface::FrameSurface(QWidget* parent, std::function<void()> lost) : QWidget(parent), lost_(std::move(lost))
 {
     // A window of its own, under the form's, while the form and the rest of
     // its controls stay drawn by the toolkit.
@@ -20,11 +20,11 @@ FrameSurface::FrameSurface(QWidget* parent) : QWidget(parent)
 
 FrameSurface::~FrameSurface() = default;
 
-std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent)
+std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, std::function<void()> lost)
 {
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return nullptr;
-    std::unique_ptr<FrameSurface> surface(new FrameSurface(parent));
+    std::unique_ptr<FrameSurface> surface(new FrameSurface(parent, std::move(lost)));
     // The display the toolkit was told to use, if any: the frames go to the same one.
     surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()), RecordedDisplay());
     if (!surface->frames_) return nullptr;
@@ -47,5 +47,6 @@ bool FrameSurface::CopyLast(QImage& image) const
 
 void FrameSurface::paintEvent(QPaintEvent*)
 {
-    frames_->PutAgain();
+    // Not from inside this paint: the parent hides the surface.
+    if (!frames_->PutAgain()) QMetaObject::invokeMethod(this, lost_, Qt::QueuedConnection);
 }

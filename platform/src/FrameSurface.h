@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class TSharedFrames;
@@ -17,8 +18,10 @@ class FrameSurface : public QWidget {
 public:
     // Returns a surface in parent, or null where frames cannot go this way.
     // The parent must be shown: the surface's window is made at once, and
-    // the form's with it.
-    static std::unique_ptr<FrameSurface> Create(QWidget* parent);
+    // the form's with it. When the window needs its frame again and the
+    // frames' connection has broken, lost is called, from the message loop,
+    // so that the parent can show the picture another way.
+    static std::unique_ptr<FrameSurface> Create(QWidget* parent, std::function<void()> lost);
     ~FrameSurface() override;
 
     // Shows the bitmap at the surface's top-left, each pixel a block of
@@ -35,7 +38,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    explicit FrameSurface(QWidget* parent);
+    FrameSurface(QWidget* parent, std::function<void()> lost);
 
     std::unique_ptr<TSharedFrames> frames_;
+    std::function<void()> lost_;
 };

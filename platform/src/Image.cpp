@@ -90,7 +90,8 @@ private:
             return LeaveSurface();
         if (!surfaceTried_ && isVisible()) {
             surfaceTried_ = true;
-            surface_ = FrameSurface::Create(this);
+            // A surface whose connection broke hands its picture back whole.
+            surface_ = FrameSurface::Create(this, [this] { LeaveSurface(); });
         }
         if (!surface_) return false;
         const bool sameArea = OnSurface() && surface_->size() == QSize(bitmap.Width(), bitmap.Height());

@@ -134,9 +134,12 @@ bool TSharedFrames::Put(const std::uint32_t* pixels, int width, int height, int 
     return true;
 }
 
-void TSharedFrames::PutAgain()
+bool TSharedFrames::PutAgain()
 {
+    if (xcb_connection_has_error(connection_.get()) != 0) return false;
     if (last_ >= 0) PutSegment(segments_[last_]);
+    // A connection the server has closed fails once written to.
+    return xcb_connection_has_error(connection_.get()) == 0;
 }
 
 bool TSharedFrames::CopyLast(std::uint32_t* to) const

@@ -42,8 +42,9 @@ public:
     // nothing, when the frame cannot go so: a size or scale below 1, an
     // enlarged frame over 32767 pixels a side, or no memory to share.
     bool Put(const std::uint32_t* pixels, int width, int height, int scale);
-    // Puts the last frame again, as it was put, when the window lost it.
-    void PutAgain();
+    // Puts the last frame again, as it was put, when the window lost it;
+    // false when the connection has broken, so that nothing reaches the window.
+    bool PutAgain();
     // Copies the last frame put, at its own size, into rows of its width;
     // false, copying nothing, when none was put.
     bool CopyLast(std::uint32_t* to) const;
