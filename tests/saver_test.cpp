@@ -565,6 +565,32 @@ TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
     }
 }
 
+// Under a compositing manager a window keeps what it holds when it moves,
+// and is not exposed: the saver in a child window follows its top-level's
+// moves, which change what the screen shows of it, and draws what comes on.
+TEST(SaverWindows, DrawWhatComesOnTheScreenWhenAnAncestorMovesUnderACompositor)
+{
+    XSession x;
+    const ChildProcess compositor({"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
+    const auto end = std::chrono::steady_clock::now() + PictureTime;
+    while (!ScreenIsComposited(x.Connection()) && compositor.Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+    ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
+    const unsigned long topLevel = CreatePlainWindow(x.Connection(), 640, 480);
+    MoveWindow(x.Connection(), topLevel, -400, 0);
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480, topLevel);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "1000000"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 640, 480);
+    // The part on the screen first, then all of it once the top-level is on.
+    const Area shown{400, 0, 240, 480};
+    WaitForPicture(x, window, shown,
+                   [&](const Shot& shot) { return WhatIsWrongWithBlocks(shot, placement.scale, shown.left - placement.left, -placement.top); },
+                   saver.Program());
+    MoveWindow(x.Connection(), topLevel, 0, 0);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
 TEST(SaverWindows, DrawOpaqueBlackMarginsInAWindowWithAlpha)
 {
     XSession x;

@@ -319,12 +319,12 @@ int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int wi
     return watched ? count : -1;
 }
 
-unsigned long CreatePlainWindow(_XDisplay* display, int width, int height)
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent)
 {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
-    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+    const Window window = XCreateWindow(display, parent != 0 ? parent : DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                         CWOverrideRedirect | CWBackPixel, &attributes);
     XMapWindow(display, window);

@@ -111,8 +111,9 @@ int CountDrawings(_XDisplay* display, unsigned long window, int x, int y, int wi
                   std::chrono::milliseconds over);
 
 // Creates and shows a plain white window of this size at the top left, as a
-// screensaver framework makes one, which no window manager frames; returns its id.
-unsigned long CreatePlainWindow(_XDisplay* display, int width, int height);
+// screensaver framework makes one, which no window manager frames; returns its
+// id. Inside the parent window given, or else on the screen.
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent = 0);
 // Creates and shows a 32-bit window with an alpha channel, as a compositing
 // framework may make one, transparent until drawn in; returns its id, or 0
 // when the server has no such visual.

@@ -134,6 +134,11 @@ struct TForeignWindow::Connection {
     GC textGc = nullptr;
     TFrameRateMeter meter{TFrameRateMeter::TClock::now(), TFrameRateMeter::ProcessorTime()};
 
+    // The window's ancestors, up to the root, whose moves and changes of
+    // size change what the screen shows of it.
+    std::vector<Window> ancestors;
+
+    void WatchAncestors();
     void FindVisibleArea();
     void Draw();
     void DrawFrameRate();
@@ -148,6 +153,24 @@ struct TForeignWindow::Connection {
         XCloseDisplay(display);
     }
 };
+
+void TForeignWindow::Connection::WatchAncestors()
+{
+    ancestors.clear();
+    for (Window at = window; at != root;) {
+        Window rootOfTree = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, at, &rootOfTree, &parent, &children, &count) == 0) break;
+        if (children != nullptr) XFree(children);
+        if (parent == 0) break;
+        // Several programs may watch a window's structure; this takes nothing from its owner.
+        XSelectInput(display, parent, StructureNotifyMask);
+        ancestors.push_back(parent);
+        at = parent;
+    }
+}
 
 void TForeignWindow::Connection::FindVisibleArea()
 {
@@ -257,7 +280,16 @@ void TForeignWindow::Connection::HandleEvents()
     while (!gone && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (shared->Completed(event) || event.xany.window != window) continue;
+        if (shared->Completed(event)) continue;
+        if (event.xany.window != window) {
+            // An ancestor moved, changed size or was put elsewhere: what the
+            // screen shows of the window may have changed, and a compositing
+            // manager exposes nothing for it.
+            const bool ancestor = std::find(ancestors.begin(), ancestors.end(), event.xany.window) != ancestors.end();
+            if (ancestor && (event.type == ConfigureNotify || event.type == ReparentNotify)) redraw = true;
+            if (ancestor && event.type == ReparentNotify) WatchAncestors();
+            continue;
+        }
         switch (event.type) {
         case DestroyNotify:
             gone = true;
@@ -265,7 +297,13 @@ void TForeignWindow::Connection::HandleEvents()
         case ConfigureNotify:
             width = event.xconfigure.width;
             height = event.xconfigure.height;
-            [[fallthrough]];
+            redraw = true;
+            break;
+        case ReparentNotify:
+            // Put into another window: its ancestors are others now.
+            WatchAncestors();
+            redraw = true;
+            break;
         case Expose:
         case MapNotify:
             // Changed, or shown again, perhaps moved with a parent: everything is drawn anew.
@@ -311,6 +349,7 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, con
     x_->root = attributes.root;
     x_->width = attributes.width;
     x_->height = attributes.height;
+    x_->WatchAncestors();
     x_->FindVisibleArea();
     XGCValues values{};
     // Opaque black, alpha included, so that a compositor shows no desktop through the margins.
