@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -65,15 +66,16 @@ struct DiscStamp {
     }
 };
 
-// The stamps of every radius from MinRadius up, made once: about 300 KB in all.
-const std::vector<DiscStamp>& Stamps()
+// The stamp of a radius from MinRadius up, made the first time a blob of
+// that radius is drawn and kept for the run: a frame needs at most eight of
+// them, so the first frame comes without the cost of all the others (about
+// 300 KB and 2 ms in all). Frames are drawn on one thread.
+const DiscStamp& StampOf(int radius)
 {
-    static const std::vector<DiscStamp> stamps = [] {
-        std::vector<DiscStamp> all;
-        for (int r = MinRadius; r <= MaxRadius; ++r) all.emplace_back(r);
-        return all;
-    }();
-    return stamps;
+    static std::array<std::unique_ptr<const DiscStamp>, MaxRadius - MinRadius + 1> stamps;
+    std::unique_ptr<const DiscStamp>& stamp = stamps[radius - MinRadius];
+    if (!stamp) stamp = std::make_unique<const DiscStamp>(radius);
+    return *stamp;
 }
 
 // The frame's levels: a row of PaddedRow columns per frame row, aligned to
@@ -225,8 +227,7 @@ void RenderFrame(TBitmap& frame, TVectorWidth width)
         if (blob.R < MinRadius || blob.R > MaxRadius) throw std::invalid_argument("RenderFrame: a blob's radius is outside 16..63");
     if (!HasVectors(width)) throw std::invalid_argument("RenderFrame: the processor has no vectors of that width");
     std::uint8_t* levels = frameLevels.levels.data();
-    const std::vector<DiscStamp>& stamps = Stamps();
-    for (const TBlob& blob : BlobSet) StampBlob(blob, stamps[blob.R - MinRadius], levels, width);
+    for (const TBlob& blob : BlobSet) StampBlob(blob, StampOf(blob.R), levels, width);
     DrainLevelsToGreys(levels, PaddedRow, frame, width);
 }
 
