@@ -20,33 +20,29 @@ TSharedBands::TSharedBands(Display* display, std::size_t bytes) : display_(displ
     if (XShmQueryExtension(display) == False) return;
     completionType_ = XShmGetEventBase(display) + ShmCompletion;
     for (Segment& segment : segments_) {
-        if (!Attach(segment, bytes)) {
-            // Nothing stays mapped that will not be used.
+        segment.memory = TSharedMemory::Map(bytes);
+        if (!segment.memory) {
             Release();
             return;
         }
+        segment.info.shmid = segment.memory->Id();
+        segment.info.shmaddr = reinterpret_cast<char*>(segment.memory->Address());
+        segment.info.readOnly = True;
     }
-    available_ = true;
-}
-
-TSharedBands::~TSharedBands() { Release(); }
-
-bool TSharedBands::Attach(Segment& segment, std::size_t bytes)
-{
-    segment.memory = TSharedMemory::Map(bytes);
-    if (!segment.memory) return false;
-    segment.info.shmid = segment.memory->Id();
-    segment.info.shmaddr = reinterpret_cast<char*>(segment.memory->Address());
-    segment.info.readOnly = True;
+    // Both attached in one round trip: a server that refuses one refuses both.
     XSync(display_, False);
     attachRefused = false;
     const auto before = XSetErrorHandler(NoteRefusal);
-    XShmAttach(display_, &segment.info);
+    for (Segment& segment : segments_) XShmAttach(display_, &segment.info);
     XSync(display_, False);
     XSetErrorHandler(before);
-    segment.attached = !attachRefused;
-    return segment.attached;
+    for (Segment& segment : segments_) segment.attached = !attachRefused;
+    // Nothing stays mapped that will not be used.
+    if (attachRefused) Release();
+    available_ = !attachRefused;
 }
+
+TSharedBands::~TSharedBands() { Release(); }
 
 void TSharedBands::Release()
 {

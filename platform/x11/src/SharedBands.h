@@ -44,8 +44,6 @@ private:
     };
     // False when the window went first.
     bool WaitUntilFree(Segment& segment);
-    // Maps a segment of this size and has the server attach it; false when either fails.
-    bool Attach(Segment& segment, std::size_t bytes);
     // Detaches and unmaps every segment mapped.
     void Release();
 
