@@ -35,5 +35,8 @@ bench/footprint.sh build
 echo "The screensaver mode beside the peer hack:"
 bench/saver.sh build
 
+echo "Starting a screensaver program beside the peer hack:"
+bench/startup.sh build
+
 echo "What the hardened build costs (time per frame in ns, hardened over plain):"
 bench/hardening.sh build

@@ -7,15 +7,21 @@ file(WRITE ${PROJECT_BINARY_DIR}/icon-sizes.txt "${METABALLS_ICON_SIZES}\n")
 # Installs a viewer with its launcher and its icons, which the viewer's own
 # icon tool draws at build time at every hicolor size.
 function(metaballs_install_viewer viewer)
+  # Screensaver frameworks run their programs from a folder of hacks, as
+  # Debian installs its own: the viewer's screensaver program goes there.
+  set(hack_dir ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
   install(TARGETS ${viewer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${viewer}_hack RUNTIME DESTINATION ${hack_dir})
   # An install that strips (as cpack's does) strips as Debian does: the
   # compiler's notes in .comment and .note go too.
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${viewer}\"
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(program ${CMAKE_INSTALL_BINDIR}/${viewer} ${hack_dir}/${viewer})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
   install(FILES desktop/${viewer}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES desktop/${viewer}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           RENAME invalid.example.metaballs.${viewer}.metainfo.xml)
@@ -23,14 +29,6 @@ function(metaballs_install_viewer viewer)
   install(FILES desktop/${viewer}.xscreensaver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
           RENAME ${viewer}.xml)
 
-  # Screensaver frameworks run their programs from a folder of hacks, as
-  # Debian installs its own: the viewer is linked there (relative, so that
-  # the link holds wherever the tree is put), and a theme entry runs it.
-  set(hack_dir ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
-  file(RELATIVE_PATH to_program /${hack_dir} /${CMAKE_INSTALL_BINDIR}/${viewer})
-  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/hack)
-  file(CREATE_LINK ${to_program} ${CMAKE_CURRENT_BINARY_DIR}/hack/${viewer} SYMBOLIC)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/hack/${viewer} DESTINATION ${hack_dir})
   # The entry names the hack by its full path, known only once the install
   # prefix is (cpack installs into /usr).
   set(theme ${CMAKE_CURRENT_BINARY_DIR}/${viewer}.screensaver.desktop)

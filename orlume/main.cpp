@@ -1,3 +1,4 @@
+#include "about.h"
 #include "blobs.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
@@ -6,9 +7,9 @@
 namespace {
 
 const TProgramAbout About{
-    .Name = "orlume",
+    .Name = ProgramName,
     .Version = METABALLS_VERSION,
-    .Summary = "Animates metaballs: eight blobs of their own radii, shown as concentric grey bands.",
+    .Summary = ProgramSummary,
     .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them as fast "
                    "as the machine allows; pressed again, it starts over with a fresh set. Escape stops "
                    "the animation and keeps the last frame. Closing the window ends the program.",

@@ -1,3 +1,4 @@
+#include "about.h"
 #include "blobs_fast.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
@@ -6,9 +7,9 @@
 namespace {
 
 const TProgramAbout About{
-    .Name = "quellet",
+    .Name = ProgramName,
     .Version = METABALLS_VERSION,
-    .Summary = "Animates metaballs: eight point blobs in black and white, as outlines or filled shapes.",
+    .Summary = ProgramSummary,
     .Description = "In its window, START (or Space) scatters eight fresh blobs and animates them at up "
                    "to ten frames a second, enlarged four times; pressed again, it starts over with a "
                    "fresh set. \"Solid Color\" (Tab to it, Space toggles it) fills the shapes instead of "

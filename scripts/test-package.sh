@@ -32,8 +32,8 @@ cmp -s "$package" "$first" || { echo "FAIL: two builds of the same tree give dif
 
 # The packaged programs: hardened as Debian builds them, stripped as it strips them.
 dpkg-deb -x "$package" "$unpacked"
-for viewer in orlume quellet; do
-  program="$unpacked/usr/bin/$viewer"
+for program in "$unpacked"/usr/bin/{orlume,quellet} "$unpacked"/usr/libexec/xscreensaver/{orlume,quellet}; do
+  viewer="${program#"$unpacked"}"
   readelf -h "$program" | grep -q 'Type: *DYN' || { echo "FAIL: $viewer is not position-independent"; exit 1; }
   readelf -l "$program" | grep -q GNU_RELRO && readelf -d "$program" | grep -q BIND_NOW ||
     { echo "FAIL: $viewer lacks full RELRO"; exit 1; }
@@ -75,14 +75,14 @@ for viewer in orlume quellet; do
   else
     echo "installed $viewer starts and ends cleanly"
   fi
-  # As screensaver frameworks find it: the hack their theme entry names, leading to the program.
+  # As screensaver frameworks find it: the screensaver program their theme entry names, which loads no toolkit.
   hack="/usr/libexec/xscreensaver/$viewer"
   if ! grep -qx "Exec=$hack --root" "/usr/share/applications/screensavers/$viewer.desktop" ||
-     [ "$(readlink -f "$hack")" != "/usr/bin/$viewer" ] || [ "$("$hack" --version)" != "$("/usr/bin/$viewer" --version)" ]; then
-    echo "FAIL: the installed theme entry or hack $hack of $viewer"
+     readelf -d "$hack" | grep -q 'NEEDED.*libQt' || [ "$("$hack" --version)" != "$("/usr/bin/$viewer" --version)" ]; then
+    echo "FAIL: the installed theme entry or screensaver program $hack of $viewer"
     fail=1
   else
-    echo "installed $hack leads to /usr/bin/$viewer and its theme entry runs it"
+    echo "installed $hack is $viewer's screensaver program, without the toolkit, and its theme entry runs it"
   fi
 done
 # MATE's screensaver runs only programs from its hack folders: the installed

@@ -36,9 +36,10 @@ for viewer in orlume quellet; do
   grep -B1 '</_description>' "$config" | head -1 | grep -qE '^Written by .+; [0-9]{4}\.$' ||
     { echo "FAIL: $config ends its description with no credit"; fail=1; }
   # Where screensaver frameworks look for their programs and theme entries.
+  # The screensaver program there is one of its own, which loads no toolkit.
   hack="$prefix/libexec/xscreensaver/$viewer"
-  [ -L "$hack" ] && [ "$(readlink -f "$hack")" = "$(readlink -f "$prefix/bin/$viewer")" ] ||
-    { echo "FAIL: $hack does not lead to bin/$viewer"; fail=1; }
+  [ -x "$hack" ] && [ ! -L "$hack" ] || { echo "FAIL: $hack is not a program of its own"; fail=1; }
+  ! readelf -d "$hack" | grep -q 'NEEDED.*libQt' || { echo "FAIL: $hack needs the toolkit"; fail=1; }
   [ "$("$hack" --version)" = "$("$prefix/bin/$viewer" --version)" ] || { echo "FAIL: $hack does not run"; fail=1; }
   theme="$prefix/share/applications/screensavers/$viewer.desktop"
   desktop-file-validate --no-hints "$theme" || { echo "FAIL: $theme does not validate"; fail=1; }

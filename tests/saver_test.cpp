@@ -748,6 +748,10 @@ TEST(SaverStart, RefusesWhatCannotWork)
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --window-id nope"),
               "orlume: 'nope' is not a window id\nTry 'orlume --help' for more.\nstatus 2\n");
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --root --delay -1").rfind("orlume: the delay must be", 0), 0u);
+    // The screensaver program alone has no window of its own to open.
+    EXPECT_EQ(run(ORLUME_HACK_PATH), "orlume: this program draws only into a window another program owns: give --root or "
+                                     "--window-id ID\nTry 'orlume --help' for more.\nstatus 2\n");
+    EXPECT_EQ(run(std::string(QUELLET_HACK_PATH) + " --solid").rfind("quellet: option '--solid' needs --root or --window-id", 0), 0u);
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root or --window-id", 0), 0u);
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --fps").rfind("orlume: option '--fps' needs --root or --window-id", 0), 0u);
     EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root or --window-id", 0), 0u);
@@ -766,17 +770,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
                       SaverCase{"orlumePreview", ORLUME_PATH, false, TNaming::RootAndWindowId},
                       SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
-                      SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
+                      SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow},
+                      // The screensaver programs that frameworks start, which load no toolkit.
+                      SaverCase{"orlumeProgramRoot", ORLUME_HACK_PATH, false, TNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumeProgramPreview", ORLUME_HACK_PATH, false, TNaming::RootAndWindowId},
+                      SaverCase{"quelletProgramWindowId", QUELLET_HACK_PATH, true, TNaming::WindowIdDecimal}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, FastSaver,
                          ::testing::Values(SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
-                                           SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow}),
+                                           SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow},
+                                           SaverCase{"quelletProgramRoot", QUELLET_HACK_PATH, true, TNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, SmoothSaver,
                          ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
-                                           SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow}),
+                                           SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
+                                           SaverCase{"orlumeProgramRoot", ORLUME_HACK_PATH, false, TNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,6 @@
+#pragma once
+
+// What both of the viewer's programs, the window and the screensaver
+// program that frameworks start, say of themselves.
+constexpr const char* ProgramName = "quellet";
+constexpr const char* ProgramSummary = "Animates metaballs: eight point blobs in black and white, as outlines or filled shapes.";
