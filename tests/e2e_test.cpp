@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -329,13 +330,19 @@ TEST_P(EachViewer, KeepsItsLayoutWhenResizedWhileAnimating)
     Viewer::ExpectFrozen(Frames(3), Frames(4));
 }
 
-TEST_P(EachViewer, EndsWhenClosedWhileAnimating)
+TEST_P(EachViewer, EndsWhenClosedWhileAnimatingAndLeavesNoSharedMemoryBehind)
 {
     Start();
     Click(363, 20);
     ExpectAnimationPicture();
+    // The smooth picture goes to the server through shared memory; the fast one is stretched, which the toolkit paints.
+    if (!GetParam().fast) EXPECT_FALSE(SharedMemoryCreatedBy(program_->Pid()).empty());
     CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    // The server lets its attachments go once it sees the connection closed.
+    const auto deadline = std::chrono::steady_clock::now() + EndingTime;
+    while (!SharedMemoryCreatedBy(program_->Pid()).empty() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_TRUE(SharedMemoryCreatedBy(program_->Pid()).empty());
 }
 
 TEST_P(EachViewer, EndsWhenClosedWhileIdle)
@@ -555,6 +562,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, DisplayNamed::OverTcp},
                       SurfaceCase{"ThirtyBitScreen", {}, {}, 1, false, DisplayNamed::ByEnvironment, 30}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At a fractional scale factor a picture pixel cannot be a whole block of
+// device pixels: the frames do not go to a window of their own, and the
+// toolkit paints the picture, each picture pixel one or two device pixels
+// wide and high.
+TEST_F(Viewer, SmoothPictureAtAFractionalScaleIsPaintedByTheToolkit)
+{
+    Start(std::vector<std::string>{"env", "QT_SCALE_FACTOR=1.5", ORLUME_PATH});
+    constexpr double Scale = 1.5;
+    // The toolkit rounds the window's size in device pixels its own way.
+    const WindowBox box = RootPosition(x_.Connection(), window_);
+    const int width = box.width;
+    const int height = box.height;
+    ASSERT_NEAR(width, ClientWidth * Scale, 1);
+    const std::uint32_t background = Window(width, height).At(10, 10);
+    Key("space");
+    const int side = static_cast<int>(200 * Scale);
+    // Picture pixel i covers device pixel ceil(1.5 i) whichever way the
+    // toolkit rounds; every device pixel shows the picture pixel below it or
+    // the one before, each way.
+    const auto device = [](int i) { return static_cast<int>(std::ceil(i * Scale)); };
+    const auto wrong = [&](const Shot& shot) -> std::string {
+        Shot picture{200, 200, std::vector<std::uint32_t>(200 * 200)};
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 200; ++px) picture.pixels[py * 200 + px] = shot.At(device(px), device(py));
+        // The image area: 320 x 240 in the form's own units.
+        for (int y = 0; y < static_cast<int>(240 * Scale); ++y)
+            for (int x = 0; x < static_cast<int>(320 * Scale); ++x) {
+                const std::uint32_t p = shot.At(x, y);
+                const std::string where = std::to_string(x) + "," + std::to_string(y);
+                if (x >= side || y >= side) {
+                    if (p != background) return "not the background at " + where;
+                    continue;
+                }
+                const int px = static_cast<int>(x / Scale);
+                const int py = static_cast<int>(y / Scale);
+                bool matches = false;
+                for (const int sx : {px, std::min(px + 1, 199)})
+                    for (const int sy : {py, std::min(py + 1, 199)}) matches = matches || p == picture.At(sx, sy);
+                if (!matches) return "not a picture pixel near " + where;
+            }
+        return WhatIsWrongWithBands(picture);
+    };
+    const Shot shot = WaitForPicture([&](const Shot& now) { return wrong(now).empty(); }, PictureTime, width, height);
+    EXPECT_EQ(wrong(shot), "") << Said();
+    for (const WindowBox& child : ChildWindows(x_.Connection(), window_))
+        EXPECT_FALSE(child.width == side && child.height == side) << "a window of its own for the frames";
+    ExpectAlive();
+}
 
 // Under a compositing manager the form is drawn off the screen, and the
 // manager puts it on: what the user sees is the screen, read there.

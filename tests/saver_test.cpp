@@ -740,6 +740,33 @@ TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
                    program);
 }
 
+// The segments a saver shares with the server go with it, however it ends:
+// by a signal at once, or when its window goes.
+TEST(SaverWindows, LeaveNoSharedMemoryBehind)
+{
+    XSession x;
+    for (const char* path : {ORLUME_PATH, ORLUME_HACK_PATH, QUELLET_HACK_PATH}) {
+        for (const bool bySignal : {true, false}) {
+            SCOPED_TRACE(std::string(path) + (bySignal ? " ended by SIGTERM" : " ended by its window's end"));
+            const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+            const SaverIn saver(x, window, path);
+            const TFrameKind kind = std::string(path).find("quellet") != std::string::npos ? TFrameKind::Fast : TFrameKind::Smooth;
+            const TPlacement placement = PlacementIn(kind, 640, 480);
+            WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
+                           saver.Program());
+            ASSERT_FALSE(SharedMemoryCreatedBy(saver.Program().Pid()).empty()) << "frames through shared memory";
+            if (bySignal) kill(saver.Program().Pid(), SIGTERM);
+            else DestroyWindow(x.Connection(), window);
+            EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0);
+            // The server lets its attachments go once it sees the connection closed.
+            const auto deadline = std::chrono::steady_clock::now() + EndingTime;
+            while (!SharedMemoryCreatedBy(saver.Program().Pid()).empty() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+            EXPECT_TRUE(SharedMemoryCreatedBy(saver.Program().Pid()).empty());
+            if (bySignal) DestroyWindow(x.Connection(), window);
+        }
+    }
+}
+
 // Starting as a screensaver with what cannot work.
 TEST(SaverStart, RefusesWhatCannotWork)
 {

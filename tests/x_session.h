@@ -153,5 +153,9 @@ void KillClient(_XDisplay* display, unsigned long resourceBase);
 void GrabServer(_XDisplay* display);
 void UngrabServer(_XDisplay* display);
 
+// The shared memory segments in the system that this process created, by
+// their ids: none may stay once the process and its connections are gone.
+std::vector<int> SharedMemoryCreatedBy(int pid);
+
 // Sleeps for a while on the test's side.
 void Pause(std::chrono::milliseconds duration);
