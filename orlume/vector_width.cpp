@@ -3,11 +3,7 @@
 TVectorWidth WidestVectors()
 {
 #if ORLUME_X86_VECTORS
-    static const TVectorWidth widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 ? TVectorWidth::Wide : TVectorWidth::Narrow;
-    }();
-    return widest;
+    return ProcessorHasAvx2() ? TVectorWidth::Wide : TVectorWidth::Narrow;
 #else
     return TVectorWidth::None;
 #endif

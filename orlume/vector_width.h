@@ -1,16 +1,14 @@
 #pragma once
 
+#include "platform/Processor.h"
+
 // The vectors the smooth field's loops may use: 256-bit ones (AVX2), the
 // 128-bit ones every x86-64 processor has (SSE2), or none at all. Each is a
 // path of its own through the stamping and the drain, kept equal to ShadeAt.
 enum class TVectorWidth { Wide, Narrow, None };
 
-// Whether the build holds the x86 vector paths: the one place that asks.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ORLUME_X86_VECTORS 1
-#else
-#define ORLUME_X86_VECTORS 0
-#endif
+// Whether the build holds the x86 vector paths: the layer's one probe says.
+#define ORLUME_X86_VECTORS PLATFORM_X86_VECTORS
 
 // The widest vectors this processor has, found out once.
 TVectorWidth WidestVectors();

@@ -336,7 +336,9 @@ TEST_P(EachViewer, EndsWhenClosedWhileAnimatingAndLeavesNoSharedMemoryBehind)
     Click(363, 20);
     ExpectAnimationPicture();
     // The smooth picture goes to the server through shared memory; the fast one is stretched, which the toolkit paints.
-    if (!GetParam().fast) EXPECT_FALSE(SharedMemoryCreatedBy(program_->Pid()).empty());
+    if (!GetParam().fast) {
+        EXPECT_FALSE(SharedMemoryCreatedBy(program_->Pid()).empty());
+    }
     CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
     // The server lets its attachments go once it sees the connection closed.

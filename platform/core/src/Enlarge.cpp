@@ -1,14 +1,13 @@
 #include "Enlarge.h"
 
+#include "platform/Processor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define PLATFORM_X86_VECTORS 1
+#if PLATFORM_X86_VECTORS
 #include <immintrin.h>
-#else
-#define PLATFORM_X86_VECTORS 0
 #endif
 
 namespace {
@@ -135,18 +134,7 @@ void Enlarge(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* na
 
 } // namespace
 
-TBlockVectors WidestBlockVectors()
-{
-#if PLATFORM_X86_VECTORS
-    static const TBlockVectors widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 ? TBlockVectors::Wide : TBlockVectors::None;
-    }();
-    return widest;
-#else
-    return TBlockVectors::None;
-#endif
-}
+TBlockVectors WidestBlockVectors() { return ProcessorHasAvx2() ? TBlockVectors::Wide : TBlockVectors::None; }
 
 void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t* native, int frameWidth,
                  int bitsPerPixel, int scale, int frameLeft, int frameTop, TArea area, TBlockVectors vectors)
