@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace orlume;
+
 int main()
 {
     Display* display = XOpenDisplay(nullptr);

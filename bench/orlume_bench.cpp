@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace orlume;
+
 namespace {
 
 void SetUpBlobs()

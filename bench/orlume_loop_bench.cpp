@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+using namespace orlume;
+
 namespace {
 
 // One whole turn of the animation loop on the real window: render, hand the

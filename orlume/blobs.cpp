@@ -3,6 +3,8 @@
 #include "field.h"
 #include "platform/Application.h"
 
+namespace orlume {
+
 TForm1* Form1 = nullptr;
 bool StopRequested = false;
 
@@ -61,3 +63,5 @@ void TForm1::RunAnimation()
         MoveBlobs();
     }
 }
+
+} // namespace orlume

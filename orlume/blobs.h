@@ -4,6 +4,8 @@
 #include "platform/Form.h"
 #include "platform/Image.h"
 
+namespace orlume {
+
 // The smooth viewer's main window: the frame at the top-left of the image
 // area, START beside it; the animation runs inside START's click handler.
 class TForm1 : public TForm {
@@ -30,3 +32,5 @@ private:
 
 extern TForm1* Form1;
 extern bool StopRequested;
+
+} // namespace orlume

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace orlume {
+
 std::array<TBlob, BlobCount> BlobSet{};
 
 namespace {
@@ -257,3 +259,5 @@ void MoveBlobs()
         MoveAxis(blob.Y, blob.VY, blob.R);
     }
 }
+
+} // namespace orlume

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace orlume {
+
 // The smooth blob field: 8 round blobs of their own radii moving through a
 // 200 x 200 square and bouncing off its edges, and the grey level their summed
 // influence gives each pixel, wrapping every 160 steps.
@@ -47,3 +49,5 @@ void RenderFrame(TBitmap& frame, TVectorWidth width = WidestVectors());
 
 // Advances every blob by one step, turning it back at the edges.
 void MoveBlobs();
+
+} // namespace orlume

@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #endif
 
+namespace orlume {
+
 namespace {
 
 // The plain form: one pixel at a time from index i on, kept from the
@@ -110,3 +112,5 @@ void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVecto
         DrainPlain(row, pixels, i, frame.Width());
     }
 }
+
+} // namespace orlume

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace orlume {
+
 // A pixel's grey level is the sum of the blobs' contributions there modulo
 // GreyLevels, so it can be gathered blob by blob in a byte.
 
@@ -28,3 +30,5 @@ constexpr TPixel GreyPixel(std::uint8_t level)
 // ready to gather the next frame, in vectors of the width given, which must
 // be one the processor has (HasVectors).
 void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width);
+
+} // namespace orlume

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace orlume;
+
 int main(int argc, char* argv[])
 {
     if (argc < 3) {

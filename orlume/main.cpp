@@ -4,6 +4,8 @@
 #include "platform/CommandLine.h"
 #include "saver.h"
 
+using namespace orlume;
+
 namespace {
 
 const TProgramAbout About{

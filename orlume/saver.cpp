@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+namespace orlume {
+
 namespace {
 
 // A screensaver need not take a whole core: by default a short pause between frames.
@@ -47,3 +49,5 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     // The window went away: the framework is done with the saver.
     return 0;
 }
+
+} // namespace orlume

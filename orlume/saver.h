@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace orlume {
+
 // The smooth viewer as a screensaver program: drawn into a window another
 // program owns, named by --window-id or --root, with a pause of --delay
 // microseconds between frames.
@@ -16,3 +18,5 @@ std::vector<TOption> SaverOptions();
 // end, and returns the exit status; returns nothing when the command line
 // asks for no screensaver, so that the program opens its own window.
 std::optional<int> RunAsSaver(const TCommandLine& commandLine);
+
+} // namespace orlume

@@ -1,5 +1,7 @@
 #include "vector_width.h"
 
+namespace orlume {
+
 TVectorWidth WidestVectors()
 {
 #if ORLUME_X86_VECTORS
@@ -18,3 +20,5 @@ bool HasVectors(TVectorWidth width)
     }
     return false;
 }
+
+} // namespace orlume

@@ -4,6 +4,8 @@
 #include "platform/Application.h"
 #include "platform/Sleep.h"
 
+namespace quellet {
+
 TForm1* Form1 = nullptr;
 bool StopRequested = false;
 
@@ -73,3 +75,5 @@ void TForm1::RunAnimation()
         MoveBlobs();
     }
 }
+
+} // namespace quellet

@@ -5,6 +5,8 @@
 #include "platform/Form.h"
 #include "platform/Image.h"
 
+namespace quellet {
+
 // The fast viewer's main window: the frame enlarged four times in the image
 // area, START and "Solid Color" beside it; the paced animation runs inside
 // START's click handler.
@@ -33,3 +35,5 @@ private:
 
 extern TForm1* Form1;
 extern bool StopRequested;
+
+} // namespace quellet

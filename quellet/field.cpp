@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace quellet {
+
 std::array<TFastBlob, BlobCount> BlobSet{};
 std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable{};
 
@@ -116,3 +118,5 @@ void MoveBlobs()
         MoveAxis(blob.Y, blob.VY, FieldHeight);
     }
 }
+
+} // namespace quellet

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace quellet {
+
 // The fast blob field: 8 point blobs moving through an 80 x 60 field, each
 // weighing what a table of distances says, summed in 8 bits that wrap, and
 // read as black and white: filled shapes, or their outlines.
@@ -62,3 +64,5 @@ void RenderFrame(TBitmap& frame, TDrawMode mode);
 
 // Advances every blob by one step, turning it back at the edges.
 void MoveBlobs();
+
+} // namespace quellet

@@ -2,6 +2,8 @@
 #include "platform/CommandLine.h"
 #include "saver.h"
 
+using namespace quellet;
+
 // The screensaver program that frameworks start: the saver mode alone, in
 // a program that loads no toolkit, so that it starts and draws at once and
 // takes little memory (a framework starts one for each monitor, and again

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace quellet;
+
 int main(int argc, char* argv[])
 {
     if (argc < 3) {

@@ -4,6 +4,8 @@
 #include "platform/CommandLine.h"
 #include "saver.h"
 
+using namespace quellet;
+
 namespace {
 
 const TProgramAbout About{

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+namespace quellet {
+
 namespace {
 
 constexpr std::chrono::milliseconds FramePause{100};
@@ -37,3 +39,5 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     // The window went away: the framework is done with the saver.
     return 0;
 }
+
+} // namespace quellet

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace quellet {
+
 // The fast viewer as a screensaver program: drawn into a window another
 // program owns, named by --window-id or --root, at its usual 100 ms a frame,
 // in outlines or, with --solid, in filled shapes.
@@ -16,3 +18,5 @@ std::vector<TOption> SaverOptions();
 // end, and returns the exit status; returns nothing when the command line
 // asks for no screensaver, so that the program opens its own window.
 std::optional<int> RunAsSaver(const TCommandLine& commandLine);
+
+} // namespace quellet

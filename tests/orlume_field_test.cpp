@@ -13,6 +13,8 @@
 #include <vector>
 #include <tuple>
 
+using namespace orlume;
+
 namespace {
 
 constexpr TBlob FarAway{100000, 100000, 1, 1, MinRadius};

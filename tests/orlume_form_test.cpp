@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace orlume;
+
 namespace {
 
 class OrlumeForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {};

@@ -4,6 +4,8 @@
 #include "platform/testing/LiveBitmaps.h"
 #include "soak_rss.h"
 
+using namespace orlume;
+
 namespace {
 
 constexpr int SoakFrames = 20000;

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <set>
 
+using namespace quellet;
+
 namespace {
 
 class FastField : public ::testing::Test {

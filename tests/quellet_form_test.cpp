@@ -11,6 +11,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace quellet;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+using namespace quellet;
+
 namespace {
 
 constexpr int SoakFrames = 600;
