@@ -123,35 +123,15 @@ protected:
     std::string errorFile_;
 };
 
-// Says what is wrong with a smooth frame (greys only, none above 159, in
-// many bands), or nothing when it is right.
-std::string WhatIsWrongWithBands(const Shot& shot)
+// Says what is wrong with the viewer's frame in the image area's top-left
+// corner at this scale, or nothing when it is right: the smooth viewer's
+// 200 x 200 at scale 1, the fast viewer's 80 x 60 stretched four times.
+std::string WhatIsWrongWithPicture(const Shot& shot, TFrameKind kind)
 {
-    std::set<std::uint32_t> levels;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const std::uint32_t p = shot.At(x, y);
-            if (!IsBandGrey(p)) return "not a grey of the bands at " + std::to_string(x) + "," + std::to_string(y);
-            levels.insert(p & 0xFF);
-        }
-    if (levels.size() < 40) return "only " + std::to_string(levels.size()) + " greys, not bands";
-    return {};
-}
-
-// Says what is wrong with a fast frame (pure black and white in sharp 4 x 4
-// blocks, some of it white), or nothing when it is right.
-std::string WhatIsWrongWithBlocks(const Shot& shot)
-{
-    int white = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const std::uint32_t p = shot.At(x, y);
-            if (p != 0x000000 && p != 0xFFFFFF) return "not black or white at " + std::to_string(x) + "," + std::to_string(y);
-            if (p != shot.At(x / 4 * 4, y / 4 * 4)) return "not a sharp block at " + std::to_string(x) + "," + std::to_string(y);
-            white += p == 0xFFFFFF;
-        }
-    if (white == 0) return "nothing drawn in white";
-    return {};
+    const int scale = kind == TFrameKind::Fast ? 4 : 1;
+    const int width = kind == TFrameKind::Fast ? 320 : 200;
+    const int height = kind == TFrameKind::Fast ? 240 : 200;
+    return WhatIsWrongWithFrame(Crop(shot, 0, 0, width, height), kind, {scale, 0, 0});
 }
 
 // Checks that the image area around the smooth frame shows the background.
@@ -191,7 +171,7 @@ protected:
 
     std::string WhatIsWrong(const Shot& shot) const
     {
-        return GetParam().fast ? WhatIsWrongWithBlocks(shot) : WhatIsWrongWithBands(shot);
+        return WhatIsWrongWithPicture(shot, GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth);
     }
     // Waits for the animation's picture in the image area, and checks it.
     Shot ExpectAnimationPicture(std::chrono::milliseconds deadline = PictureTime, int width = ClientWidth, int height = ClientHeight)
@@ -234,12 +214,12 @@ TEST_F(Viewer, QuelletTakesARealClickOnTheBox)
     // The mode of each frame is checked exactly by the offscreen form test;
     // here the real click must reach the box and frames go on in sharp
     // black and white.
-    const Shot unchecked = WaitForPicture([](const Shot& now) { return WhatIsWrongWithBlocks(now).empty(); }, PictureTime);
+    const Shot unchecked = WaitForPicture([](const Shot& now) { return WhatIsWrongWithPicture(now, TFrameKind::Fast).empty(); }, PictureTime);
     Click(340, 72);  // "Solid Color"
     const Shot checked = WaitForPicture(
-        [&](const Shot& now) { return !SameRegion(unchecked, now, 326, 64, 16, 17) && WhatIsWrongWithBlocks(now).empty(); }, PictureTime);
+        [&](const Shot& now) { return !SameRegion(unchecked, now, 326, 64, 16, 17) && WhatIsWrongWithPicture(now, TFrameKind::Fast).empty(); }, PictureTime);
     EXPECT_FALSE(SameRegion(unchecked, checked, 326, 64, 16, 17)) << "the box shows its check mark";
-    EXPECT_EQ(WhatIsWrongWithBlocks(checked), "");
+    EXPECT_EQ(WhatIsWrongWithPicture(checked, TFrameKind::Fast), "");
     Key("Escape");
     ExpectFrozen(400ms, 400ms);
 }
@@ -489,20 +469,7 @@ protected:
     std::string WhatIsWrongWithScaledBands(const Shot& shot, std::uint32_t background) const
     {
         const int scale = GetParam().scale;
-        Shot picture{200, 200, std::vector<std::uint32_t>(200 * 200)};
-        for (int y = 0; y < 240 * scale; ++y)
-            for (int x = 0; x < 320 * scale; ++x) {
-                const std::uint32_t p = shot.At(x, y);
-                const std::string where = std::to_string(x) + "," + std::to_string(y);
-                if (x >= 200 * scale || y >= 200 * scale) {
-                    if (p != background) return "not the background at " + where;
-                } else if (p != shot.At(x / scale * scale, y / scale * scale)) {
-                    return "not a sharp block at " + where;
-                } else {
-                    picture.pixels[static_cast<std::size_t>(y / scale) * 200 + x / scale] = p;
-                }
-            }
-        return WhatIsWrongWithBands(picture);
+        return WhatIsWrongWithFrame(Crop(shot, 0, 0, 320 * scale, 240 * scale), TFrameKind::Smooth, {scale, 0, 0}, background);
     }
     // The window over the picture's area that the frames are put into, if there is one.
     std::optional<WindowBox> Surface() const
@@ -605,7 +572,7 @@ TEST_F(Viewer, SmoothPictureAtAFractionalScaleIsPaintedByTheToolkit)
                     for (const int sy : {py, std::min(py + 1, 199)}) matches = matches || p == picture.At(sx, sy);
                 if (!matches) return "not a picture pixel near " + where;
             }
-        return WhatIsWrongWithBands(picture);
+        return WhatIsWrongWithFrame(picture, TFrameKind::Smooth, {1, 0, 0});
     };
     const Shot shot = WaitForPicture([&](const Shot& now) { return wrong(now).empty(); }, PictureTime, width, height);
     EXPECT_EQ(wrong(shot), "") << Said();
@@ -628,7 +595,7 @@ TEST_F(Viewer, SmoothPictureShowsAndMovesOnTheScreenUnderACompositingManager)
     // A right picture on the screen, other than the one given.
     const auto onScreen = [&](const Shot& from) {
         return WaitForShot(ScreenRoot(x_.Connection()), where.x, where.y, 200, 200,
-                           [&](const Shot& shot) { return WhatIsWrongWithBands(shot).empty() && shot != from; }, PictureTime);
+                           [&](const Shot& shot) { return WhatIsWrongWithPicture(shot, TFrameKind::Smooth).empty() && shot != from; }, PictureTime);
     };
     const std::optional<Shot> first = onScreen({});
     ASSERT_TRUE(first.has_value()) << "the picture on the screen" << Said();

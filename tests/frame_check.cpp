@@ -25,7 +25,7 @@ TPlacement PlacementIn(TFrameKind kind, int windowWidth, int windowHeight)
     return {scale, (windowWidth - FrameWidth(kind) * scale) / 2, (windowHeight - FrameHeight(kind) * scale) / 2};
 }
 
-std::string WhatIsWrongWithFrame(const Shot& shot, TFrameKind kind, TPlacement placement)
+std::string WhatIsWrongWithFrame(const Shot& shot, TFrameKind kind, TPlacement placement, std::uint32_t background)
 {
     if (shot.pixels.empty()) return "the window cannot be read";
     const auto [scale, left, top] = placement;
@@ -39,17 +39,27 @@ std::string WhatIsWrongWithFrame(const Shot& shot, TFrameKind kind, TPlacement p
             const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
             const bool inside = x >= left && x < left + width && y >= top && y < top + height;
             if (!inside) {
-                if (p != 0) return "not black around the frame" + where;
+                if (p != background) return "not the background around the frame" + where;
                 continue;
             }
-            const int blockX = left + (x - left) / scale * scale;
-            const int blockY = top + (y - top) / scale * scale;
+            // A block cut by the picture's edge is compared from there.
+            const int blockX = std::max(0, left + (x - left) / scale * scale);
+            const int blockY = std::max(0, top + (y - top) / scale * scale);
             if (p != shot.At(blockX, blockY)) return "not a uniform block" + where;
             if (fast && p != 0 && p != 0xFFFFFF) return "not black or white" + where;
             if (!fast && !IsBandGrey(p)) return "not a grey of the bands" + where;
             levels.insert(p);
         }
-    if (!fast && levels.size() < FewestGreysOfBands) return "only " + std::to_string(levels.size()) + " greys, not bands";
-    if (fast && levels.size() < 2) return "not both black and white";
+    const bool whole = left >= 0 && top >= 0 && left + width <= shot.width && top + height <= shot.height;
+    if (whole && !fast && levels.size() < FewestGreysOfBands) return "only " + std::to_string(levels.size()) + " greys, not bands";
+    if (whole && fast && levels.size() < 2) return "not both black and white";
     return {};
+}
+
+Shot Crop(const Shot& shot, int left, int top, int width, int height)
+{
+    Shot part{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) part.pixels[static_cast<std::size_t>(y) * width + x] = shot.At(left + x, top + y);
+    return part;
 }

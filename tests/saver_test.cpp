@@ -444,23 +444,6 @@ private:
     ChildProcess program_;
 };
 
-// Says what is wrong with a part of the smooth viewer's frame seen through an
-// area of a window: blocks of the scale, aligned to the frame's origin, of
-// the band greys.
-std::string WhatIsWrongWithBlocks(const Shot& shot, int scale, int originX, int originY)
-{
-    if (shot.pixels.empty()) return "the window cannot be read";
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint32_t p = shot.At(x, y);
-            const int blockX = std::max(0, x - ((x + originX) % scale));
-            const int blockY = std::max(0, y - ((y + originY) % scale));
-            if (p != shot.At(blockX, blockY)) return "not a uniform block at " + std::to_string(x) + "," + std::to_string(y);
-            if (!IsBandGrey(p)) return "not a grey of the bands";
-        }
-    return {};
-}
-
 TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
 {
     constexpr int Huge = 8000;
@@ -476,7 +459,7 @@ TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
     const TPlacement placement = PlacementIn(TFrameKind::Smooth, Huge, Huge);
     const Area shown{shownLeft, shownTop, ScreenWidth, ScreenHeight};
     const auto wrong = [&](const Shot& shot) {
-        return WhatIsWrongWithBlocks(shot, placement.scale, shownLeft - placement.left, shownTop - placement.top);
+        return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shownLeft, placement.top - shownTop});
     };
     Shot shot = WaitForPicture(x, window, shown, wrong, saver.Program());
     // Frame after frame reaches the window, for longer than it took to freeze.
@@ -511,7 +494,7 @@ TEST(SaverWindows, DrawInTheLargestWindowTheServerTakes)
     const TPlacement placement = PlacementIn(TFrameKind::Smooth, Largest, Largest);
     const Area shown{Largest / 2, Largest / 2, 1024, 768};
     const auto wrong = [&](const Shot& shot) {
-        return WhatIsWrongWithBlocks(shot, placement.scale, shown.left - placement.left, shown.top - placement.top);
+        return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top - shown.top});
     };
     const Shot first = WaitForPicture(x, window, shown, wrong, saver.Program());
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
@@ -583,7 +566,7 @@ TEST(SaverWindows, DrawWhatComesOnTheScreenWhenAnAncestorMovesUnderACompositor)
     // The part on the screen first, then all of it once the top-level is on.
     const Area shown{400, 0, 240, 480};
     WaitForPicture(x, window, shown,
-                   [&](const Shot& shot) { return WhatIsWrongWithBlocks(shot, placement.scale, shown.left - placement.left, -placement.top); },
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top}); },
                    saver.Program());
     MoveWindow(x.Connection(), topLevel, 0, 0);
     WaitForPicture(x, window, {0, 0, 640, 480},
