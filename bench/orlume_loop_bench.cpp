@@ -2,6 +2,7 @@
 #include "blobs.h"
 #include "field.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/testing/FormTesting.h"
 #include "platform/testing/ReplayRandomize.h"
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int toolkitArgc = 1;
-    Application.Initialize(toolkitArgc, argv);
+    const TCommandLine commandLine({.Name = "orlume_loop_bench"});
+    Application.Initialize(toolkitArgc, argv, commandLine);
     const int status = RunBenchmarks(argc, argv);
     FinalizeApplication();
     return status;

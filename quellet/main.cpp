@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     if (const auto status = commandLine.Read(argc, argv)) return *status;
     if (const auto status = RunAsSaver(commandLine)) return *status;
 
-    Application.Initialize(argc, argv);
+    Application.Initialize(argc, argv, commandLine);
     Application.MainFormOnTaskbar = true;
     Application.CreateForm(Form1);
     Application.Run();

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         const TCommandLine commandLine({.Name = name_});
-        Application.Initialize(argc_, argv_);
+        Application.Initialize(argc_, argv_, commandLine);
     }
     void TearDown() override { FinalizeApplication(); }
 

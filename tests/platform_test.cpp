@@ -30,7 +30,8 @@ TEST(Signals, FollowWhatTheProgramInheritedAndEndItCleanly)
     int argc = 1;
     char name[] = "signal_test";
     char* argv[] = {name, nullptr};
-    Application.Initialize(argc, argv);
+    const TCommandLine commandLine({.Name = name});
+    Application.Initialize(argc, argv, commandLine);
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN) << "an inherited ignored hangup stays ignored";
     EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN) << "a write to a lost display fails instead of killing";
     EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
@@ -69,7 +70,7 @@ TEST(Signals, FollowWhatTheProgramInheritedAndEndItCleanly)
     sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
 
     // Started again in the same process, the program catches what it left ignored.
-    Application.Initialize(argc, argv);
+    Application.Initialize(argc, argv, commandLine);
     EXPECT_NE(HandlerOf(SIGTERM), SIG_IGN);
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN) << "the inherited one stays ignored";
     FinalizeApplication();

@@ -1,11 +1,11 @@
 #include "platform/Application.h"
 
-#include "CommandLineRecord.h"
 #include "EndingWatchdog.h"
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
 #include "ToolkitMessages.h"
 #include "WaylandBuffers.h"
+#include "platform/CommandLine.h"
 #include "platform/Form.h"
 
 #include <QAbstractEventDispatcher>
@@ -59,17 +59,19 @@ TApplication::~TApplication()
     }
 }
 
-void TApplication::Initialize(int& argc, char** argv)
+void TApplication::Initialize(int& argc, char** argv, const TCommandLine& commandLine)
 {
     if (toolkit_) return;
+    displayName_ = commandLine.ValueOf("display").value_or("");
+    const std::string& programName = commandLine.ProgramName();
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const ToolkitMessages startup(RecordedProgramName(), RecordedDisplay());
+        const ToolkitMessages startup(programName, displayName_);
         startup.RefuseUnworkableSettings();
         // The declared name, not the one the program was started by (a link
         // may have another): the desktop matches the window by it.
-        QCoreApplication::setApplicationName(QString::fromStdString(RecordedProgramName()));
+        QCoreApplication::setApplicationName(QString::fromStdString(programName));
         toolkit_->app = std::make_unique<QApplication>(argc, argv);
         startup.RefuseUnusableScreens();
     }

@@ -1,6 +1,5 @@
 #include "FrameSurface.h"
 
-#include "CommandLineRecord.h"
 #include "SharedFrames.h"
 
 #include <QGuiApplication>
@@ -20,13 +19,12 @@ FrameSurface::FrameSurface(QWidget* parent, std::function<void()> lost) : QWidge
 
 FrameSurface::~FrameSurface() = default;
 
-std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, std::function<void()> lost)
+std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, const std::string& displayName, std::function<void()> lost)
 {
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return nullptr;
     std::unique_ptr<FrameSurface> surface(new FrameSurface(parent, std::move(lost)));
-    // The display the toolkit was told to use, if any: the frames go to the same one.
-    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()), RecordedDisplay());
+    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()), displayName);
     if (!surface->frames_) return nullptr;
     return surface;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class TSharedFrames;
 
@@ -18,10 +19,12 @@ class FrameSurface : public QWidget {
 public:
     // Returns a surface in parent, or null where frames cannot go this way.
     // The parent must be shown: the surface's window is made at once, and
-    // the form's with it. When the window needs its frame again and the
-    // frames' connection has broken, lost is called, from the message loop,
-    // so that the parent can show the picture another way.
-    static std::unique_ptr<FrameSurface> Create(QWidget* parent, std::function<void()> lost);
+    // the form's with it. The frames go to the display named, the one the
+    // toolkit was told to use (empty: the one DISPLAY names). When the window
+    // needs its frame again and the frames' connection has broken, lost is
+    // called, from the message loop, so that the parent can show the picture
+    // another way.
+    static std::unique_ptr<FrameSurface> Create(QWidget* parent, const std::string& displayName, std::function<void()> lost);
     ~FrameSurface() override;
 
     // Shows the bitmap at the surface's top-left, each pixel a block of

@@ -3,6 +3,7 @@
 #include "BitmapView.h"
 #include "FrameSurface.h"
 #include "LayerAccess.h"
+#include "platform/Application.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -91,7 +92,8 @@ private:
         if (!surfaceTried_ && isVisible()) {
             surfaceTried_ = true;
             // A surface whose connection broke hands its picture back whole.
-            surface_ = FrameSurface::Create(this, [this] { LeaveSurface(); });
+            // The frames go to the display the toolkit was told to use.
+            surface_ = FrameSurface::Create(this, TLayerAccess::DisplayName(Application), [this] { LeaveSurface(); });
         }
         if (!surface_) return false;
         const bool sameArea = OnSurface() && surface_->size() == QSize(bitmap.Width(), bitmap.Height());

@@ -23,4 +23,5 @@ struct TLayerAccess {
     static void TabOrderChanged(TForm& form) { form.UpdateTabOrder(); }
 
     static void Finalize(TApplication& application) { application.Finalize(); }
+    static const std::string& DisplayName(const TApplication& application) { return application.displayName_; }
 };

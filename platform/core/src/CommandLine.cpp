@@ -1,6 +1,5 @@
 #include "platform/CommandLine.h"
 
-#include "CommandLineRecord.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +68,7 @@ bool WriteOut(const std::string& text)
 
 } // namespace
 
-TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) { RecordProgramName(about_.Name); }
+TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
@@ -112,7 +111,6 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
         }
         given_[name] = value.value_or("");
     }
-    RecordDisplay(ValueOf("display").value_or(""));
     return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class TCommandLine;
 class TForm;
 
 // The program's application object: it owns the forms and runs the message loop.
@@ -13,8 +15,11 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Starts the windowing system; the arguments are the toolkit's own (such as -platform).
-    void Initialize(int& argc, char** argv);
+    // Starts the windowing system for the program the command line read:
+    // its declared name, which its messages begin with and the desktop knows
+    // it by (whatever name it was started by), and the display -display
+    // names. The arguments are the toolkit's own (such as -platform).
+    void Initialize(int& argc, char** argv, const TCommandLine& commandLine);
 
     // Every main window has its own taskbar entry on Linux desktops; the flag records the design.
     bool MainFormOnTaskbar = false;
@@ -53,6 +58,8 @@ private:
 
     struct Toolkit;
     std::unique_ptr<Toolkit> toolkit_;
+    // The display -display named, or empty for the one DISPLAY names.
+    std::string displayName_;
     std::vector<std::unique_ptr<TForm>> forms_;
     bool terminated_ = false;
 };
