@@ -1,6 +1,6 @@
-#include "Enlarge.h"
 #include "platform/Bitmap.h"
 #include "platform/CommandLine.h"
+#include "platform/Enlarge.h"
 #include "platform/Random.h"
 #include "platform/testing/LiveBitmaps.h"
 #include "platform/testing/ReplayRandomize.h"

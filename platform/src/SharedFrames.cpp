@@ -1,7 +1,7 @@
 #include "SharedFrames.h"
 
-#include "Enlarge.h"
-#include "SharedMemory.h"
+#include "platform/Enlarge.h"
+#include "platform/SharedMemory.h"
 
 #include <bit>
 #include <cstdlib>

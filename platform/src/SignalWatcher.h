@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EndingSignals.h"
+#include "platform/EndingSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "EndingSignals.h"
+#include "platform/EndingSignals.h"
 
 namespace {
 

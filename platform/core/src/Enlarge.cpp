@@ -1,4 +1,4 @@
-#include "Enlarge.h"
+#include "platform/Enlarge.h"
 
 #include "platform/Processor.h"
 

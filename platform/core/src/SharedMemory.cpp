@@ -1,4 +1,4 @@
-#include "SharedMemory.h"
+#include "platform/SharedMemory.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

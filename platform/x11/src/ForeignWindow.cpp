@@ -1,7 +1,7 @@
 #include "platform/ForeignWindow.h"
 
-#include "EndingSignals.h"
-#include "Enlarge.h"
+#include "platform/EndingSignals.h"
+#include "platform/Enlarge.h"
 #include "FrameRateMeter.h"
 #include "NativePixels.h"
 #include "OverlayText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Enlarge.h"
+#include "platform/Enlarge.h"
 
 #include <string>
 #include <vector>

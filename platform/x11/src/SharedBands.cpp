@@ -1,6 +1,6 @@
 #include "SharedBands.h"
 
-#include "SharedMemory.h"
+#include "platform/SharedMemory.h"
 
 namespace {
 
