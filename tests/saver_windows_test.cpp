@@ -1,0 +1,326 @@
+// The screensaver mode in windows of every kind: huge, gone, moved,
+// with alpha, on screens of other depths, through every transport.
+#include "saver_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
+{
+    constexpr int Huge = 8000;
+    constexpr int ScreenWidth = 1024;
+    constexpr int ScreenHeight = 768;
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), Huge, Huge);
+    // The middle of the window on the screen.
+    const int shownLeft = Huge / 2 - ScreenWidth / 2;
+    const int shownTop = Huge / 2 - ScreenHeight / 2;
+    MoveWindow(x.Connection(), window, -shownLeft, -shownTop);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "0"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Huge, Huge);
+    const Area shown{shownLeft, shownTop, ScreenWidth, ScreenHeight};
+    const auto wrong = [&](const Shot& shot) {
+        return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shownLeft, placement.top - shownTop});
+    };
+    Shot shot = WaitForPicture(x, window, shown, wrong, saver.Program());
+    // Frame after frame reaches the window, for longer than it took to freeze.
+    for (int frame = 0; frame < 50 && saver.Program().Running(); ++frame) {
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == shot &&
+               std::chrono::steady_clock::now() < deadline)
+            Pause(20ms);
+        Shot next = WaitForPicture(x, window, shown, wrong, saver.Program());
+        ASSERT_NE(next, shot) << "frame " << frame << saver.Said();
+        shot = next;
+    }
+    // Memory stays that of a small window: the frame goes in bands.
+    EXPECT_LT(saver.Program().MemoryKiB("VmHWM"), 48 * 1024) << saver.Said();
+
+    // Back to a small window: the frame fits it again.
+    MoveWindow(x.Connection(), window, 0, 0);
+    ResizeWindow(x.Connection(), window, 400, 300);
+    const TPlacement small = PlacementIn(TFrameKind::Smooth, 400, 300);
+    WaitForPicture(x, window, {0, 0, 400, 300},
+                   [&](const Shot& picture) { return WhatIsWrongWithFrame(picture, TFrameKind::Smooth, small); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
+TEST(SaverWindows, DrawInTheLargestWindowTheServerTakes)
+{
+    constexpr int Largest = 32767;
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), Largest, Largest);
+    MoveWindow(x.Connection(), window, -Largest / 2, -Largest / 2);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "0"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Largest, Largest);
+    const Area shown{Largest / 2, Largest / 2, 1024, 768};
+    const auto wrong = [&](const Shot& shot) {
+        return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top - shown.top});
+    };
+    const Shot first = WaitForPicture(x, window, shown, wrong, saver.Program());
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == first &&
+           std::chrono::steady_clock::now() < deadline)
+        Pause(20ms);
+    EXPECT_NE(Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height), first) << saver.Said();
+    kill(saver.Program().Pid(), SIGTERM);
+    EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
+    EXPECT_EQ(saver.Said(), "");
+}
+
+TEST(SaverWindows, EndWhenTheirWindowGoesInTheFirstMoments)
+{
+    XSession x;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const unsigned long window = CreatePlainWindow(x.Connection(), 320, 240);
+        const SaverIn saver(x, window, QUELLET_PATH);
+        DestroyWindow(x.Connection(), window);
+        const std::optional<int> status = saver.Program().WaitExit(EndingTime);
+        ASSERT_TRUE(status.has_value()) << "attempt " << attempt << ": the saver runs on without its window";
+        // Gone before the saver found it, or after: either way it says so or ends quietly.
+        if (*status == 1) EXPECT_NE(saver.Said().find("there is no window"), std::string::npos) << saver.Said();
+        else EXPECT_EQ(*status, 0) << saver.Said();
+    }
+}
+
+// A window of a whole large screen takes a frame in several bands: the
+// window going while some are on their way, whose puts then fail, ends
+// every saver drawing into it too.
+TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
+{
+    constexpr int Width = 1920;
+    constexpr int Height = 1080;
+    constexpr int Savers = 20;
+    XSession x(24, {"-screen", "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24"});
+    const unsigned long window = CreatePlainWindow(x.Connection(), Width, Height);
+    std::vector<std::unique_ptr<SaverIn>> savers;
+    for (int each = 0; each < Savers; ++each) savers.push_back(std::make_unique<SaverIn>(x, window, ORLUME_PATH, std::vector<std::string>{"--delay", "0"}));
+    // The savers' bands mix in the window: it is enough that frames come.
+    WaitForPicture(x, window, {0, 0, Width, Height},
+                   [](const Shot& shot) {
+                       return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0; }) ? "" : "all black";
+                   },
+                   savers.back()->Program());
+    DestroyWindow(x.Connection(), window);
+    for (int each = 0; each < Savers; ++each) {
+        const std::optional<int> status = savers[each]->Program().WaitExit(EndingTime);
+        ASSERT_TRUE(status.has_value()) << "saver " << each << " waits on without its window";
+        EXPECT_EQ(*status, 0) << savers[each]->Said();
+    }
+}
+
+// Under a compositing manager a window keeps what it holds when it moves,
+// and is not exposed: the saver in a child window follows its top-level's
+// moves, which change what the screen shows of it, and draws what comes on.
+TEST(SaverWindows, DrawWhatComesOnTheScreenWhenAnAncestorMovesUnderACompositor)
+{
+    XSession x;
+    const ChildProcess compositor({"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
+    const auto end = std::chrono::steady_clock::now() + PictureTime;
+    while (!ScreenIsComposited(x.Connection()) && compositor.Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+    ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
+    const unsigned long topLevel = CreatePlainWindow(x.Connection(), 640, 480);
+    MoveWindow(x.Connection(), topLevel, -400, 0);
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480, topLevel);
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "1000000"});
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 640, 480);
+    // The part on the screen first, then all of it once the top-level is on.
+    const Area shown{400, 0, 240, 480};
+    WaitForPicture(x, window, shown,
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top}); },
+                   saver.Program());
+    MoveWindow(x.Connection(), topLevel, 0, 0);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
+TEST(SaverWindows, DrawOpaqueBlackMarginsInAWindowWithAlpha)
+{
+    XSession x;
+    const unsigned long window = CreateArgbWindow(x.Connection(), 640, 480);
+    ASSERT_NE(window, 0u) << "the test server offers 32-bit visuals";
+    const SaverIn saver(x, window, ORLUME_PATH);
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
+    const Shot native = GrabNative(x.Connection(), window, 0, 0, 640, 480);
+    EXPECT_EQ(native.At(0, 0), 0xFF000000u) << "a margin";
+    EXPECT_EQ(native.At(placement.left + 7, placement.top + 7) >> 24, 0xFFu) << "the frame";
+}
+
+// The smooth viewer's frame in a window at this scale and place, at frame resolution.
+std::vector<std::uint32_t> FrameOf(const Shot& shot, TPlacement placement)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) pixels.push_back(shot.At(placement.left + x * placement.scale, placement.top + y * placement.scale));
+    return pixels;
+}
+
+TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
+{
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    // The longest pause: a frame drawn again is the last one, not the next,
+    // as long as the next is not due yet.
+    constexpr std::chrono::seconds Pace{10};
+    const auto started = std::chrono::steady_clock::now();
+    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "10000000"});
+    const auto expect = [&](int width, int height) {
+        const TPlacement placement = PlacementIn(TFrameKind::Smooth, width, height);
+        const Shot shot = WaitForPicture(x, window, {0, 0, width, height},
+                                         [&](const Shot& s) { return WhatIsWrongWithFrame(s, TFrameKind::Smooth, placement); },
+                                         saver.Program());
+        return FrameOf(shot, placement);
+    };
+    const std::vector<std::uint32_t> last = expect(640, 480);
+    // True when the picture is the last frame; false, after a failure, when
+    // it is another while the next could not be due yet.
+    const auto sameFrame = [&](int width, int height, const char* after) {
+        const std::vector<std::uint32_t> now = expect(width, height);
+        if (now == last) return true;
+        if (std::chrono::steady_clock::now() - started < Pace) ADD_FAILURE() << "another frame " << after;
+        return false;
+    };
+    ResizeWindow(x.Connection(), window, 421, 301);
+    bool same = sameFrame(421, 301, "after resizing");
+    if (same) {
+        UnmapWindow(x.Connection(), window);
+        MapWindow(x.Connection(), window);
+        same = sameFrame(421, 301, "after mapping again");
+    }
+    if (!same && !HasFailure()) GTEST_SKIP() << "the machine was too slow to tell: the next frame was due";
+}
+
+struct DepthCase {
+    const char* name;
+    int depth;
+    const char* path;
+    TFrameKind kind;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverScreens : public ::testing::TestWithParam<DepthCase> {};
+
+// Black and white stay exact at every depth; the greys where a channel has 8 bits or more.
+TEST_P(SaverScreens, DrawTheFrameExactlyInTheScreensOwnPixels)
+{
+    XSession x(GetParam().depth);
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    const SaverIn saver(x, window, GetParam().path);
+    const TPlacement placement = PlacementIn(GetParam().kind, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, GetParam().kind, placement); }, saver.Program());
+    EXPECT_EQ(saver.Said(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaverScreens,
+                         ::testing::Values(DepthCase{"quellet15", 15, QUELLET_PATH, TFrameKind::Fast},
+                                           DepthCase{"quellet16", 16, QUELLET_PATH, TFrameKind::Fast},
+                                           DepthCase{"orlume30", 30, ORLUME_PATH, TFrameKind::Smooth},
+                                           DepthCase{"quellet30", 30, QUELLET_PATH, TFrameKind::Fast}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shared memory segments a process has mapped.
+int SharedSegments(const ChildProcess& program)
+{
+    const std::string maps = FileText("/proc/" + std::to_string(program.Pid()) + "/maps");
+    int count = 0;
+    for (std::size_t at = maps.find("/SYSV"); at != std::string::npos; at = maps.find("/SYSV", at + 1)) ++count;
+    return count;
+}
+
+// Frames go through shared memory where the server offers it, and through
+// the connection where it does not (it has no MIT-SHM, or the program reaches
+// it over TCP, as from another machine, and it refuses to share memory); the
+// picture is the same, and nothing is left mapped that is not used.
+struct TransportCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    bool overTcp;
+    int segments;
+};
+
+void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverTransport : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(SaverTransport, DrawsTheSameFrameEitherWay)
+{
+    const TransportCase& c = GetParam();
+    XSession x(24, c.serverOptions);
+    std::vector<std::string> options;
+    if (c.overTcp) options = {"-display", std::string("127.0.0.1") + std::getenv("DISPLAY")};
+    for (const auto& [path, kind] : {std::pair{ORLUME_PATH, TFrameKind::Smooth}, std::pair{QUELLET_PATH, TFrameKind::Fast}}) {
+        const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+        const SaverIn saver(x, window, path, options);
+        const TPlacement placement = PlacementIn(kind, 640, 480);
+        WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
+                       saver.Program());
+        EXPECT_EQ(SharedSegments(saver.Program()), c.segments) << path;
+        EXPECT_EQ(saver.Said(), "");
+        DestroyWindow(x.Connection(), window);
+        EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SaverTransport,
+                         ::testing::Values(TransportCase{"SharedMemory", {}, false, 2},
+                                           TransportCase{"ConnectionOnly", {"-extension", "MIT-SHM"}, false, 0},
+                                           TransportCase{"OverTcp", {"-listen", "tcp"}, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaverDisplays, IsTheOneTheToolkitsOptionNames)
+{
+    XSession x;
+    const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+    const std::string display = std::getenv("DISPLAY");
+    const ChildProcess program({"env", "DISPLAY=:9876", QUELLET_PATH, "--window-id", std::to_string(window), "-display", display}, -1,
+                               SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, 640, 480);
+    WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); },
+                   program);
+}
+
+// The segments a saver shares with the server go with it, however it ends:
+// by a signal at once, or when its window goes.
+TEST(SaverWindows, LeaveNoSharedMemoryBehind)
+{
+    XSession x;
+    for (const char* path : {ORLUME_PATH, ORLUME_HACK_PATH, QUELLET_HACK_PATH}) {
+        for (const bool bySignal : {true, false}) {
+            SCOPED_TRACE(std::string(path) + (bySignal ? " ended by SIGTERM" : " ended by its window's end"));
+            const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
+            const SaverIn saver(x, window, path);
+            const TFrameKind kind = std::string(path).find("quellet") != std::string::npos ? TFrameKind::Fast : TFrameKind::Smooth;
+            const TPlacement placement = PlacementIn(kind, 640, 480);
+            WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
+                           saver.Program());
+            ASSERT_FALSE(SharedMemoryCreatedBy(saver.Program().Pid()).empty()) << "frames through shared memory";
+            if (bySignal) kill(saver.Program().Pid(), SIGTERM);
+            else DestroyWindow(x.Connection(), window);
+            EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0);
+            // The server lets its attachments go once it sees the connection closed.
+            const auto deadline = std::chrono::steady_clock::now() + EndingTime;
+            while (!SharedMemoryCreatedBy(saver.Program().Pid()).empty() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+            EXPECT_TRUE(SharedMemoryCreatedBy(saver.Program().Pid()).empty());
+            if (bySignal) DestroyWindow(x.Connection(), window);
+        }
+    }
+}
+
+} // namespace
