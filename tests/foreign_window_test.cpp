@@ -1,5 +1,5 @@
 #include "FrameRateMeter.h"
-#include "NativePixels.h"
+#include "platform/NativePixels.h"
 #include "OverlayText.h"
 #include "platform/ForeignWindow.h"
 

@@ -3,7 +3,7 @@
 #include "platform/EndingSignals.h"
 #include "platform/Enlarge.h"
 #include "FrameRateMeter.h"
-#include "NativePixels.h"
+#include "platform/NativePixels.h"
 #include "OverlayText.h"
 #include "SharedBands.h"
 

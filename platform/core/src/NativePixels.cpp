@@ -1,4 +1,4 @@
-#include "NativePixels.h"
+#include "platform/NativePixels.h"
 
 #include <bit>
 
