@@ -10,11 +10,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // How the smooth viewer's frames reach the server: straight into a window
-// of their own through shared memory, or painted by the toolkit where the
-// server cannot share memory (it has no MIT-SHM, or the program reaches it
-// over TCP, as from another machine) or stores pixels otherwise (a 30-bit
-// screen); at the toolkit's scale factors; on the display -display names
-// while DISPLAY names one that is not there.
+// of their own through shared memory, in the window's own pixels (on a
+// 30-bit screen too), or painted by the toolkit where the server cannot
+// share memory (it has no MIT-SHM, or the program reaches it over TCP, as
+// from another machine); at the toolkit's scale factors; on the display
+// -display names while DISPLAY names one that is not there.
 enum class DisplayNamed { ByEnvironment, ByOption, OverTcp };
 
 struct SurfaceCase {
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{"WithoutSharedMemory", {"-extension", "MIT-SHM"}, {}, 1, false},
                       SurfaceCase{"OnTheDisplayTheOptionNames", {}, {}, 1, true, DisplayNamed::ByOption},
                       SurfaceCase{"OverTcp", {"-listen", "tcp"}, {}, 1, false, DisplayNamed::OverTcp},
-                      SurfaceCase{"ThirtyBitScreen", {}, {}, 1, false, DisplayNamed::ByEnvironment, 30}),
+                      SurfaceCase{"ThirtyBitScreen", {}, {}, 1, true, DisplayNamed::ByEnvironment, 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // At a fractional scale factor a picture pixel cannot be a whole block of

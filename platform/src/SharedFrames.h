@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/NativePixels.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class TSharedMemory;
 
@@ -22,10 +26,11 @@ class TSharedMemory;
 // overlap. Errors (the window gone) are dropped; a connection that breaks
 // makes Put refuse.
 //
-// Only for a server on this machine with the extension, and a window whose
-// pixels the server stores as frames hold theirs: 24 bits of depth in 32-bit
-// pixels, red, green and blue in bits 16, 8 and 0, in this processor's byte
-// order. Open refuses anything else, and the caller draws another way.
+// Only for a server on this machine with the extension, and a window of a
+// true-colour visual that frames convert to (15 to 32 bits of depth, in 16-
+// or 32-bit pixels, in this processor's byte order); frames of 24 bits in
+// 32-bit pixels, as frames hold theirs, go unconverted. Open refuses
+// anything else, and the caller draws another way.
 class TSharedFrames {
 public:
     // Returns the frames for this window, which the toolkit's connection
@@ -60,7 +65,7 @@ private:
 
     using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 
-    TSharedFrames(Connection connection, xcb_window_t window, xcb_gcontext_t gc);
+    TSharedFrames(Connection connection, xcb_window_t window, xcb_gcontext_t gc, TPixelLayout layout);
     // Waits until the server is done with the segment.
     void Settle(Segment& segment);
     // Gives the segment room for this many bytes; false when the memory cannot be had.
@@ -78,4 +83,9 @@ private:
     int lastWidth_ = 0;
     int lastHeight_ = 0;
     int lastScale_ = 1;
+    // How the window stores its pixels; for any layout but the frames' own,
+    // each frame converted to it, and the last frame as it came.
+    TPixelLayout layout_;
+    std::vector<std::uint32_t> native_;
+    std::vector<std::uint32_t> lastFrame_;
 };
