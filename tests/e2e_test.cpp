@@ -13,16 +13,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class EachViewer : public Viewer, public ::testing::WithParamInterface<ViewerCase> {
+class EachViewer : public Viewer, public ::testing::WithParamInterface<TViewerUnderTest> {
 protected:
     using Viewer::Start;
     void Start() { Viewer::Start(GetParam().path); }
     // A frame takes 100 ms in the fast viewer; waits cover a few of them.
-    std::chrono::milliseconds Frames(int count) const { return GetParam().fast ? count * 120ms : count * 50ms; }
+    std::chrono::milliseconds Frames(int count) const { return GetParam().Fast() ? count * 120ms : count * 50ms; }
 
     std::string WhatIsWrong(const Shot& shot) const
     {
-        return WhatIsWrongWithPicture(shot, GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth);
+        return WhatIsWrongWithPicture(shot, GetParam().kind);
     }
     // Waits for the animation's picture in the image area, and checks it.
     Shot ExpectAnimationPicture(std::chrono::milliseconds deadline = PictureTime, int width = ClientWidth, int height = ClientHeight)
@@ -51,7 +51,7 @@ TEST_P(EachViewer, ShowsItsPictureAndEscapeFreezesIt)
 
     Click(363, 20);
     const Shot first = ExpectAnimationPicture();
-    if (!GetParam().fast) ExpectBackgroundAroundTheFrame(first, background);
+    if (!GetParam().Fast()) ExpectBackgroundAroundTheFrame(first, background);
     ExpectMoving(first);
     Key("Escape");
     ExpectFrozen();
@@ -81,7 +81,7 @@ TEST_P(EachViewer, RunsFromTheKeyboardAlone)
     Key("space");  // START has the focus at start
     ExpectAnimationPicture();
     ExpectMoving();
-    if (GetParam().fast) {
+    if (GetParam().Fast()) {
         const Shot before = Window();
         Key("Tab");
         Key("space");
@@ -152,7 +152,7 @@ TEST_P(EachViewer, KeepsItsLayoutWhenResizedWhileAnimating)
     Xdo("windowsize --sync " + Id() + " 700 500");
     const Shot resized = ExpectAnimationPicture(PictureTime, 700, 500);
     EXPECT_TRUE(SameRegion(before, resized, 326, 8, 75, 25)) << "START keeps its place";
-    if (GetParam().fast) EXPECT_TRUE(SameRegion(before, resized, 326, 64, 60, 17)) << "the check box keeps its place";
+    if (GetParam().Fast()) EXPECT_TRUE(SameRegion(before, resized, 326, 64, 60, 17)) << "the check box keeps its place";
     else ExpectBackgroundAroundTheFrame(resized, resized.At(360, 200));
     const std::uint32_t background = resized.At(600, 400);
     EXPECT_EQ(resized.At(330, 245), background) << "the new area shows the background";
@@ -167,7 +167,7 @@ TEST_P(EachViewer, EndsWhenClosedWhileAnimatingAndLeavesNoSharedMemoryBehind)
     Click(363, 20);
     ExpectAnimationPicture();
     // The smooth picture goes to the server through shared memory; the fast one is stretched, which the toolkit paints.
-    if (!GetParam().fast) {
+    if (!GetParam().Fast()) {
         EXPECT_FALSE(SharedMemoryCreatedBy(program_->Pid()).empty());
     }
     CloseByWindowManager();
@@ -285,8 +285,7 @@ TEST_P(EachViewer, EndsWithStatusZeroThroughAStormOfEndingSignals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, EachViewer,
-                         ::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false},
-                                           ViewerCase{"quellet", QUELLET_PATH, true}),
+                         ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

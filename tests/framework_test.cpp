@@ -1,4 +1,5 @@
 #include "frame_check.h"
+#include "viewers.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,6 @@ namespace {
 
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
-// The viewers, in the order the README's list names them.
-struct Viewer {
-    const char* program;
-    TFrameKind kind;
-};
-constexpr Viewer Viewers[] = {{"orlume", TFrameKind::Smooth}, {"quellet", TFrameKind::Fast}};
-
-void PrintTo(const Viewer& viewer, std::ostream* out) { *out << viewer.program; }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
@@ -267,9 +260,9 @@ protected:
 
     // Has the daemon run the entry at this place of its list (counted from
     // 0), which should be this viewer's, and returns the viewer's process.
-    int Select(int index, const Viewer& entry)
+    int Select(int index, const TViewerUnderTest& entry)
     {
-        const std::string program = home_ + "/bin/" + entry.program;
+        const std::string program = home_ + "/bin/" + entry.name;
         // Selecting the entry that runs starts it anew; the new process is the one wanted.
         const std::set<int> before = ProcessesOf(program);
         Command("-select " + std::to_string(index + 1));
@@ -279,13 +272,13 @@ protected:
                 if (before.count(pid) != 0) continue;
                 // The daemon runs its programs through its graphics helper.
                 const int parent = ParentOf(pid);
-                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.program;
+                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
                 EXPECT_EQ(ParentOf(parent), daemon_->Pid()) << "the helper of the daemon";
                 return pid;
             }
             Pause(50ms);
         }
-        ADD_FAILURE() << "the daemon runs no " << entry.program << " for entry " << index + 1 << Log();
+        ADD_FAILURE() << "the daemon runs no " << entry.name << " for entry " << index + 1 << Log();
         return -1;
     }
 
@@ -297,7 +290,7 @@ class XScreenSaverEntry : public XScreenSaver, public ::testing::WithParamInterf
 
 TEST_P(XScreenSaverEntry, RunsTheViewerInItsWindowAndEndsItOnDeactivation)
 {
-    const Viewer& viewer = Viewers[GetParam()];
+    const TViewerUnderTest& viewer = Viewers[GetParam()];
     const int pid = Select(GetParam(), viewer);
     ASSERT_GT(pid, 0);
     ExpectDrawing(pid, viewer.kind);
@@ -306,7 +299,7 @@ TEST_P(XScreenSaverEntry, RunsTheViewerInItsWindowAndEndsItOnDeactivation)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEntry, XScreenSaverEntry, ::testing::Range(0, static_cast<int>(std::size(Viewers))),
-                         [](const auto& info) { return std::string(Viewers[info.param].program); });
+                         [](const auto& info) { return std::string(Viewers[info.param].name); });
 
 TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
 {
@@ -315,7 +308,7 @@ TEST_F(XScreenSaver, SwitchingToAnotherEntryEndsTheViewerThatRan)
     unsigned long beforeWindow = WindowOf(before);
     ExpectDrawing(before, Viewers[0].kind);
     for (const int next : {1, 0}) {
-        SCOPED_TRACE(std::string("to ") + Viewers[next].program);
+        SCOPED_TRACE(std::string("to ") + Viewers[next].name);
         const int after = Select(next, Viewers[next]);
         ASSERT_GT(after, 0);
         const unsigned long afterWindow = WindowOf(after);
@@ -352,7 +345,7 @@ TEST_F(XScreenSaver, ReadsTheListAgainWhenItChanges)
 // xsecurelock on the test's X server, started as the README's commands
 // start it, each in a fresh home (no ~/.xscreensaver), with Debian's folder
 // of screensaver programs standing for a folder that holds only the viewer.
-class XSecureLock : public Framework, public ::testing::WithParamInterface<std::tuple<int, Viewer>> {
+class XSecureLock : public Framework, public ::testing::WithParamInterface<std::tuple<int, TViewerUnderTest>> {
 protected:
     void SetUp() override
     {
@@ -363,11 +356,12 @@ protected:
         ASSERT_NE(mkdtemp(home), nullptr);
         home_ = home;
         std::filesystem::create_directory(home_ + "/hacks");
-        program_ = home_ + "/hacks/" + viewer.program;
-        std::filesystem::copy_file(viewer.kind == TFrameKind::Smooth ? ORLUME_PATH : QUELLET_PATH, program_);
+        program_ = home_ + "/hacks/" + viewer.name;
+        // The screensaver program, as Debian's folder holds it.
+        std::filesystem::copy_file(viewer.saverPath, program_);
 
         std::string line = ReplaceAll(commands[command], "/usr/libexec/xscreensaver", home_ + "/hacks");
-        line = ReplaceAll(line, "/orlume", std::string("/") + viewer.program);
+        line = ReplaceAll(line, "/orlume", std::string("/") + viewer.name);
         std::vector<std::string> words{"env", "HOME=" + home_};
         std::istringstream in(line);
         for (std::string word; in >> word;) words.push_back(word);
@@ -400,7 +394,7 @@ TEST_P(XSecureLock, RunsTheViewerInItsWindowAndEndsItWhenItEnds)
         }
         Pause(50ms);
     }
-    ASSERT_GT(pid, 0) << "xsecurelock runs no " << std::get<1>(GetParam()).program << Log();
+    ASSERT_GT(pid, 0) << "xsecurelock runs no " << std::get<1>(GetParam()).name << Log();
     ExpectDrawing(pid, std::get<1>(GetParam()).kind);
     kill(lock_->Pid(), SIGTERM);
     EXPECT_TRUE(Ends(pid)) << Log();
@@ -408,18 +402,18 @@ TEST_P(XSecureLock, RunsTheViewerInItsWindowAndEndsItWhenItEnds)
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, XSecureLock, ::testing::Combine(::testing::Values(0, 1), ::testing::ValuesIn(Viewers)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == 0 ? "Saver_" : "Folder_") + std::get<1>(info.param).program;
+                             return std::string(std::get<0>(info.param) == 0 ? "Saver_" : "Folder_") + std::get<1>(info.param).name;
                          });
 
 // MATE's screensaver on a private session bus, its settings in a key file
 // that names one theme. It runs only programs from its hack folders, so it
 // can run the viewers only once they are installed there: the package test
 // installs the package and sets METABALLS_INSTALLED, and then this runs.
-class MateScreensaver : public Framework, public ::testing::WithParamInterface<Viewer> {
+class MateScreensaver : public Framework, public ::testing::WithParamInterface<TViewerUnderTest> {
 protected:
     void SetUp() override
     {
-        const std::string hack = std::string("/usr/libexec/xscreensaver/") + GetParam().program;
+        const std::string hack = std::string("/usr/libexec/xscreensaver/") + GetParam().name;
         const bool installed = std::filesystem::exists(hack) && std::filesystem::exists("/usr/bin/mate-screensaver");
         if (!installed && std::getenv("METABALLS_INSTALLED") == nullptr)
             GTEST_SKIP() << "runs once the package and mate-screensaver are installed";
@@ -430,7 +424,7 @@ protected:
         dir_ = dir;
         std::filesystem::create_directories(dir_ + "/config/glib-2.0/settings");
         std::ofstream(dir_ + "/config/glib-2.0/settings/keyfile")
-            << "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-" << GetParam().program
+            << "[org/mate/screensaver]\nmode='single'\nthemes=['screensavers-" << GetParam().name
             << "']\nlock-enabled=false\nidle-activation-enabled=false\n";
         // What the session would give: the desktop's name, which the theme
         // entries are shown in, and the session bus.
@@ -476,17 +470,17 @@ TEST_P(MateScreensaver, RunsTheThemeInItsWindowAndEndsItOnDeactivation)
     Command("--activate");
     int pid = -1;
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while ((pid = ChildNamed(saver_->Pid(), GetParam().program)) < 0 && std::chrono::steady_clock::now() < deadline)
+    while ((pid = ChildNamed(saver_->Pid(), GetParam().name)) < 0 && std::chrono::steady_clock::now() < deadline)
         Pause(50ms);
-    ASSERT_GT(pid, 0) << "the screensaver runs no " << GetParam().program << Log();
+    ASSERT_GT(pid, 0) << "the screensaver runs no " << GetParam().name << Log();
     EXPECT_EQ(FileText("/proc/" + std::to_string(pid) + "/cmdline"),
-              std::string("/usr/libexec/xscreensaver/") + GetParam().program + '\0' + "--root" + '\0');
+              std::string("/usr/libexec/xscreensaver/") + GetParam().name + '\0' + "--root" + '\0');
     ExpectDrawing(pid, GetParam().kind);
     Command("--deactivate");
     EXPECT_TRUE(Ends(pid)) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTheme, MateScreensaver, ::testing::ValuesIn(Viewers),
-                         [](const auto& info) { return std::string(info.param.program); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

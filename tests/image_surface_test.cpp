@@ -140,7 +140,8 @@ TEST_F(ImageOnX11, APictureWhoseFramesConnectionBrokeComesBackWholeWhenUncovered
     const WindowBox where = RootPosition(x_.Connection(), WidgetOf(*form)->winId());
     const unsigned long cover = CreatePlainWindow(x_.Connection(), FormWidth, FormHeight);
     MoveWindow(x_.Connection(), cover, where.x, where.y);
-    ASSERT_NE(WaitForPicture(200, 200), "") << "the cover is over the picture";
+    ASSERT_NE(WhatIsWrong(::Grab(x_.Connection(), WidgetOf(*form)->winId(), 0, 0, FormWidth, FormHeight), 200, 200), "")
+        << "the cover is over the picture";
     DestroyWindow(x_.Connection(), cover);
     EXPECT_EQ(WaitForPicture(200, 200), "");
 }

@@ -22,7 +22,7 @@ struct StartupCase {
 
 void PrintTo(const StartupCase& c, std::ostream* out) { *out << c.name; }
 
-class StartupFailure : public ::testing::TestWithParam<std::tuple<ViewerCase, StartupCase>> {};
+class StartupFailure : public ::testing::TestWithParam<std::tuple<TViewerUnderTest, StartupCase>> {};
 
 TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
 {
@@ -52,7 +52,7 @@ TEST_P(StartupFailure, EndsWithStatusOneAndAShortWordOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(
     NoDisplay, StartupFailure,
-    ::testing::Combine(::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false}, ViewerCase{"quellet", QUELLET_PATH, true}),
+    ::testing::Combine(::testing::ValuesIn(Viewers),
                        ::testing::Values(StartupCase{"DisplayUnset", {}}, StartupCase{"DisplayAbsent", {"DISPLAY=:987"}},
                                          StartupCase{"NoCompositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=metaballs-none"}},
                                          StartupCase{"NoFramebuffer", {"QT_QPA_PLATFORM=linuxfb"}, "no screen"},
@@ -85,7 +85,7 @@ TEST(EightBitScreen, IsRefusedWithAMessageInBothModes)
 }
 
 // The real programs' command line, with no display at all.
-class CommandLineOfTheProgram : public ::testing::TestWithParam<ViewerCase> {
+class CommandLineOfTheProgram : public ::testing::TestWithParam<TViewerUnderTest> {
 protected:
     // Runs the program with the words and no display; returns what it printed on each stream and its status.
     static std::tuple<std::string, std::string, std::string> Run(const std::string& words)
@@ -132,7 +132,7 @@ TEST_P(CommandLineOfTheProgram, AnswersHelpAndVersionAndRefusesWhatItDoesNotKnow
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewers, CommandLineOfTheProgram,
-                         ::testing::Values(ViewerCase{"orlume", ORLUME_PATH, false}, ViewerCase{"quellet", QUELLET_PATH, true}),
+                         ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Viewer, TheToolkitsOwnOptionsStillWork)

@@ -4,6 +4,7 @@
 // xdotool and read back pixel by pixel: what the end-to-end tests of the
 // window share.
 #include "frame_check.h"
+#include "viewers.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -148,12 +149,3 @@ inline bool SameRegion(const Shot& a, const Shot& b, int left, int top, int widt
             if (a.At(x, y) != b.At(x, y)) return false;
     return true;
 }
-
-// What the suite needs to know of each viewer.
-struct ViewerCase {
-    const char* name;
-    const char* path;
-    bool fast;
-};
-
-inline void PrintTo(const ViewerCase& c, std::ostream* out) { *out << c.name; }
