@@ -19,7 +19,7 @@ constexpr long LongestDelayMicroseconds = 10'000'000;
 
 std::vector<TOption> SaverOptions()
 {
-    std::vector<TOption> options = TForeignWindow::CommandLineOptions();
+    std::vector<TOption> options = TSaverCommandLine::Options();
     options.push_back({"delay", "MICROSECONDS",
                        "as a screensaver, pause between frames (" + std::to_string(DefaultDelayMicroseconds) + "; 0: none)"});
     return options;
@@ -28,7 +28,7 @@ std::vector<TOption> SaverOptions()
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
     const std::optional<std::string> delayText = commandLine.ValueOf("delay");
-    if (!TForeignWindow::Requested(commandLine)) return TForeignWindow::RefuseWithoutWindow(commandLine, {"delay"});
+    if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"delay"});
     long delay = DefaultDelayMicroseconds;
     if (delayText) {
         const auto [end, error] = std::from_chars(delayText->data(), delayText->data() + delayText->size(), delay);

@@ -15,14 +15,14 @@ constexpr std::chrono::milliseconds FramePause{100};
 
 std::vector<TOption> SaverOptions()
 {
-    std::vector<TOption> options = TForeignWindow::CommandLineOptions();
+    std::vector<TOption> options = TSaverCommandLine::Options();
     options.push_back({"solid", "", "as a screensaver, fill the shapes instead of outlining them"});
     return options;
 }
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (!TForeignWindow::Requested(commandLine)) return TForeignWindow::RefuseWithoutWindow(commandLine, {"solid"});
+    if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"solid"});
     TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
     if (!opened.Window) return opened.Status;
     TForeignWindow& screen = *opened.Window;

@@ -19,7 +19,7 @@ class WindowIds : public ::testing::TestWithParam<std::tuple<std::string, std::o
 TEST_P(WindowIds, AreDecimalOrHexadecimalAndNothingElse)
 {
     const auto& [text, id] = GetParam();
-    EXPECT_EQ(TForeignWindow::ParseWindowId(text), id) << "'" << text << "'";
+    EXPECT_EQ(TSaverCommandLine::ParseWindowId(text), id) << "'" << text << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(

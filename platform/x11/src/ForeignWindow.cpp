@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +47,6 @@ std::string shownDisplay;
 // A frame goes to the window in bands of at most this many bytes, so that a
 // window of any size takes requests, and memory, of a bounded size.
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
-// X resource ids take 29 bits.
-constexpr unsigned long LargestWindowId = 0x1FFFFFFF;
 // The standard 24-bit layout, which frame pixels have already.
 constexpr std::uint32_t RedOf24 = 0xFF0000;
 constexpr std::uint32_t GreenOf24 = 0x00FF00;
@@ -368,22 +365,12 @@ TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, con
 
 TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
 {
-    unsigned long id = 0;
-    if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
-        const std::optional<unsigned long> parsed = ParseWindowId(*given);
-        if (!parsed) return {nullptr, commandLine.Refuse("'" + *given + "' is not a window id")};
-        id = *parsed;
-    }
+    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
+    if (!reading.Request) return {nullptr, reading.EndWith};
     try {
-        const char* named = std::getenv("XSCREENSAVER_WINDOW");
-        if (id == 0 && named != nullptr && *named != '\0') {
-            const std::optional<unsigned long> parsed = ParseWindowId(named);
-            if (!parsed) throw std::runtime_error(std::string("XSCREENSAVER_WINDOW names no window: '") + named + "'");
-            id = *parsed;
-        }
         programName = commandLine.ProgramName();
-        const TFrameRate frameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
-        return {std::make_unique<TForeignWindow>(id, frameRate, commandLine.ValueOf("display").value_or("")), 0};
+        const TSaverRequest& request = *reading.Request;
+        return {std::make_unique<TForeignWindow>(request.WindowId, request.FrameRate, request.DisplayName), 0};
     } catch (const std::runtime_error& error) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
         return {nullptr, 1};
@@ -391,37 +378,6 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
 }
 
 TForeignWindow::~TForeignWindow() = default;
-
-std::vector<TOption> TForeignWindow::CommandLineOptions()
-{
-    return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
-            {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
-            {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
-}
-
-bool TForeignWindow::Requested(const TCommandLine& commandLine)
-{
-    return commandLine.Has("window-id") || commandLine.Has("root");
-}
-
-std::optional<int> TForeignWindow::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> saverOptions)
-{
-    saverOptions.insert(saverOptions.begin(), "fps");
-    for (const std::string& option : saverOptions)
-        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root or --window-id");
-    return std::nullopt;
-}
-
-std::optional<unsigned long> TForeignWindow::ParseWindowId(const std::string& text)
-{
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* first = text.data() + (hex ? 2 : 0);
-    const char* last = text.data() + text.size();
-    unsigned long id = 0;
-    const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
-    if (error != std::errc() || end != last || first == last || id == 0 || id > LargestWindowId) return std::nullopt;
-    return id;
-}
 
 int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/CommandLine.h"
+#include "platform/SaverCommandLine.h"
 
 #include <chrono>
 #include <memory>
@@ -16,8 +17,6 @@
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
 // as ignored) end the program at once with status 0, whatever it is doing;
 // the window going away makes Wait say to end.
-// Whether the frames drawn per second show in the window's bottom-left corner.
-enum class TFrameRate { Hidden, Shown };
 
 class TForeignWindow {
 public:
@@ -34,11 +33,10 @@ public:
         int Status = 0;
     };
 
-    // Takes the window --window-id names (decimal, or hexadecimal after 0x)
-    // or, for --root, the window XSCREENSAVER_WINDOW names or else the root
-    // window, on the display -display names or else DISPLAY; --fps shows the
-    // frame rate. A malformed id is refused as the command line refuses (2);
-    // a display or window that cannot be had ends with 1.
+    // Takes the window the command line asks for (see TSaverCommandLine) on
+    // the display -display names or else DISPLAY. A malformed id is refused
+    // as the command line refuses (2); a display or window that cannot be had
+    // ends with 1.
     static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;
@@ -52,20 +50,6 @@ public:
     // again at once when the window is exposed, resized or mapped, then
     // returns true; or returns false, at once, when the window has gone.
     bool Wait(std::chrono::microseconds duration);
-
-    // The command line options of the screensaver mode: --root and
-    // --window-id, which name the window, and --fps.
-    static std::vector<TOption> CommandLineOptions();
-    // True when the command line names a window to draw in, so that the program runs as a screensaver.
-    static bool Requested(const TCommandLine& commandLine);
-    // For a command line that names no window: refuses --fps, or the first of
-    // the program's own screensaver options given, and returns the status to
-    // end with (2); returns nothing when none of them was given.
-    static std::optional<int> RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> saverOptions);
-
-    // Returns the window id a command line or XSCREENSAVER_WINDOW gives:
-    // decimal, or hexadecimal after 0x, within the 29 bits of X ids.
-    static std::optional<unsigned long> ParseWindowId(const std::string& text);
 
     // The largest whole-number scale at which a frame fits a window, at least 1.
     static int ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);

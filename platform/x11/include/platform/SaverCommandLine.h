@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/CommandLine.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Whether the frames drawn per second show in the window's bottom-left corner.
+enum class TFrameRate { Hidden, Shown };
+
+// What a screensaver's command line and environment ask it to draw into.
+struct TSaverRequest {
+    unsigned long WindowId = 0;                 // 0: the root window
+    TFrameRate FrameRate = TFrameRate::Hidden;  // --fps
+    std::string DisplayName;                    // -display's, or empty for DISPLAY's
+};
+
+// The screensaver mode's part of a command line, declared once for both
+// viewers: --root and --window-id, which name the window, and --fps. Each
+// viewer adds its own options (--delay, --solid) and reads them itself.
+class TSaverCommandLine {
+public:
+    // The options, for the program's declaration.
+    static std::vector<TOption> Options();
+    // True when the command line names a window to draw in, so that the program runs as a screensaver.
+    static bool Requested(const TCommandLine& commandLine);
+    // For a command line that names no window: refuses --fps, or the first of
+    // the program's own screensaver options given, and returns the status to
+    // end with (2); returns nothing when none of them was given.
+    static std::optional<int> RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions);
+
+    // The request of a command line that names a window: the window
+    // --window-id names or, for --root, the one XSCREENSAVER_WINDOW names or
+    // else the root window. When it cannot be read, the status to end with,
+    // its reason already said on standard error: 2 for a malformed id, as the
+    // command line refuses, 1 for a variable that names no window.
+    struct TReading {
+        std::optional<TSaverRequest> Request;
+        int EndWith = 0;
+    };
+    static TReading Read(const TCommandLine& commandLine);
+
+    // Returns the window id a command line or XSCREENSAVER_WINDOW gives:
+    // decimal, or hexadecimal after 0x, within the 29 bits of X ids.
+    static std::optional<unsigned long> ParseWindowId(const std::string& text);
+};
