@@ -1,12 +1,13 @@
-// What a screensaver costs: a program drawing into a 600 x 600 window of a
-// private X server, as fast as it can, for a few seconds; the processor time
+// What a screensaver costs: a program drawing into a window of a private X
+// server (600 x 600 unless --size WIDTHxHEIGHT says otherwise; the screen is
+// made as large), as fast as it can, for a few seconds; the processor time
 // of the program and of the server together, per megapixel the server
-// reports drawn. Usage: saver_cost SECONDS COMMAND... (the window's id
-// replaces the word ID), or saver_cost SECONDS --no-shared-memory COMMAND...
-// for a server without MIT-SHM.
+// reports drawn. Usage: saver_cost SECONDS [--size WxH] [--no-shared-memory]
+// COMMAND... (the window's id replaces the word ID).
 #include "processor_use.h"
 #include "x_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,19 +16,26 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SECONDS [--no-shared-memory] COMMAND...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SECONDS [--size WxH] [--no-shared-memory] COMMAND...\n", argv[0]);
         return 2;
     }
-    constexpr int WindowSize = 600;
     const std::chrono::seconds watched{std::stoi(argv[1])};
     int first = 2;
+    int width = 600;
+    int height = 600;
     std::vector<std::string> serverOptions;
-    if (std::strcmp(argv[first], "--no-shared-memory") == 0) {
-        serverOptions = {"-extension", "MIT-SHM"};
+    if (first + 1 < argc && std::strcmp(argv[first], "--size") == 0) {
+        if (std::sscanf(argv[first + 1], "%dx%d", &width, &height) != 2) return 2;
+        // A screen at least as large as the window, so that all of it is shown.
+        serverOptions = {"-screen", "0", std::to_string(std::max(width, 1024)) + "x" + std::to_string(std::max(height, 768)) + "x24"};
+        first += 2;
+    }
+    if (first < argc && std::strcmp(argv[first], "--no-shared-memory") == 0) {
+        serverOptions.insert(serverOptions.end(), {"-extension", "MIT-SHM"});
         ++first;
     }
     const XSession x(24, serverOptions);
-    const unsigned long window = CreatePlainWindow(x.Connection(), WindowSize, WindowSize);
+    const unsigned long window = CreatePlainWindow(x.Connection(), width, height);
     std::vector<std::string> command;
     for (int i = first; i < argc; ++i) command.push_back(std::strcmp(argv[i], "ID") == 0 ? std::to_string(window) : argv[i]);
     const ChildProcess program(command, -1, x.RuntimeDir() + "/program.stderr");
