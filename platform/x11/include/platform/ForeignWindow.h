@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 // Shows frames in an X11 window that another program owns, as screensaver
 // frameworks hand one to the programs they run: each frame at the largest
@@ -17,7 +15,6 @@
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
 // as ignored) end the program at once with status 0, whatever it is doing;
 // the window going away makes Wait say to end.
-
 class TForeignWindow {
 public:
     // Takes the window with this id (the root window for 0) on the display
