@@ -110,15 +110,20 @@ TEST(NativePixelLayouts, AreRefusedWhenTheConversionCannotHoldThem)
 TEST(FrameRateMeter, GivesFramesASecondAndLoadOverEachPeriod)
 {
     const TFrameRateMeter::TClock::time_point start{};
-    TFrameRateMeter meter(start, 5s);
-    for (int frame = 1; frame < 81; ++frame) EXPECT_FALSE(meter.Count(start + frame * 10ms, 5s + frame * 1ms));
+    std::chrono::nanoseconds used = 5s;
+    TFrameRateMeter meter(start, [&used] { return used; });
+    const auto count = [&](std::chrono::nanoseconds at, std::chrono::nanoseconds processor) {
+        used = processor;
+        return meter.Count(start + at);
+    };
+    for (int frame = 1; frame < 81; ++frame) EXPECT_FALSE(count(frame * 10ms, 5s + frame * 1ms));
     EXPECT_TRUE(meter.Lines().empty()) << "nothing shown before the first period ends";
     // The 81st frame, 1.25 s in, 232.5 ms of processor time after the start.
-    EXPECT_TRUE(meter.Count(start + 1250ms, 5s + 232500us));
+    EXPECT_TRUE(count(1250ms, 5s + 232500us));
     EXPECT_EQ(meter.Lines(), (std::vector<std::string>{"FPS: 64.8", "Load: 18.6%"}));
     // The next period counts from there: 20 frames in two seconds at a whole processor.
-    for (int frame = 1; frame < 20; ++frame) EXPECT_FALSE(meter.Count(start + 1250ms + frame * 50ms, 5s + 232500us + frame * 50ms));
-    EXPECT_TRUE(meter.Count(start + 3250ms, 5s + 232500us + 2s));
+    for (int frame = 1; frame < 20; ++frame) EXPECT_FALSE(count(1250ms + frame * 50ms, 5s + 232500us + frame * 50ms));
+    EXPECT_TRUE(count(3250ms, 5s + 232500us + 2s));
     EXPECT_EQ(meter.Lines(), (std::vector<std::string>{"FPS: 10.0", "Load: 100.0%"}));
 }
 

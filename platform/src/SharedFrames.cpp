@@ -9,8 +9,6 @@
 
 namespace {
 
-// The layout frames hold their pixels in already: 24 bits of depth in 32-bit pixels.
-constexpr TPixelLayout FrameLayout{0xFF0000, 0x00FF00, 0x0000FF, 24, 32};
 // The largest side a window or image may have in the protocol.
 constexpr int LargestSide = 32767;
 
@@ -49,12 +47,6 @@ std::optional<TPixelLayout> LayoutOf(xcb_connection_t* connection, xcb_window_t 
     return layout;
 }
 
-bool IsFrameLayout(const TPixelLayout& layout)
-{
-    return layout.RedMask == FrameLayout.RedMask && layout.GreenMask == FrameLayout.GreenMask &&
-           layout.BlueMask == FrameLayout.BlueMask && layout.Depth == FrameLayout.Depth &&
-           layout.BitsPerPixel == FrameLayout.BitsPerPixel;
-}
 
 } // namespace
 
@@ -138,11 +130,11 @@ bool TSharedFrames::Put(const std::uint32_t* pixels, int width, int height, int 
     if (!Reserve(segment, bytesPerLine * static_cast<std::size_t>(enlargedHeight))) return false;
     const std::size_t count = static_cast<std::size_t>(width) * height;
     const std::uint32_t* native = pixels;
-    if (!IsFrameLayout(layout_)) {
+    if (layout_ != FrameLayout) {
         // The frame is kept as it came, for CopyLast, and converted for the window.
         lastFrame_.assign(pixels, pixels + count);
         native_.resize(count);
-        std::transform(pixels, pixels + count, native_.begin(), [this](std::uint32_t p) { return NativePixel(p, layout_); });
+        NativePixels(pixels, count, layout_, native_.data());
         native = native_.data();
     }
     EnlargeInto(segment.memory->Address(), bytesPerLine, native, width, layout_.BitsPerPixel, scale, 0, 0, {0, 0, enlargedWidth, enlargedHeight});
@@ -166,7 +158,7 @@ bool TSharedFrames::PutAgain()
 bool TSharedFrames::CopyLast(std::uint32_t* to) const
 {
     if (last_ < 0) return false;
-    if (!IsFrameLayout(layout_)) {
+    if (layout_ != FrameLayout) {
         std::copy(lastFrame_.begin(), lastFrame_.end(), to);
         return true;
     }

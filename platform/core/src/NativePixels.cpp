@@ -1,5 +1,6 @@
 #include "platform/NativePixels.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -44,4 +45,16 @@ std::uint32_t NativePixel(TPixel pixel, const TPixelLayout& layout)
     const std::uint32_t alpha = depthBits & ~(layout.RedMask | layout.GreenMask | layout.BlueMask);
     return alpha | Channel((pixel >> 16) & 0xFF, layout.RedMask) | Channel((pixel >> 8) & 0xFF, layout.GreenMask) |
            Channel(pixel & 0xFF, layout.BlueMask);
+}
+
+void NativePixels(const TPixel* from, std::size_t count, const TPixelLayout& layout, std::uint32_t* to)
+{
+    const bool frameMasks = layout.RedMask == FrameLayout.RedMask && layout.GreenMask == FrameLayout.GreenMask &&
+                            layout.BlueMask == FrameLayout.BlueMask;
+    if (frameMasks) {
+        const std::uint32_t alpha = NativePixel(0, layout);
+        std::transform(from, from + count, to, [alpha](TPixel p) { return (p & 0xFFFFFFu) | alpha; });
+    } else {
+        std::transform(from, from + count, to, [&layout](TPixel p) { return NativePixel(p, layout); });
+    }
 }

@@ -47,10 +47,6 @@ std::string shownDisplay;
 // A frame goes to the window in bands of at most this many bytes, so that a
 // window of any size takes requests, and memory, of a bounded size.
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
-// The standard 24-bit layout, which frame pixels have already.
-constexpr std::uint32_t RedOf24 = 0xFF0000;
-constexpr std::uint32_t GreenOf24 = 0x00FF00;
-constexpr std::uint32_t BlueOf24 = 0x0000FF;
 
 std::string EnvironmentDisplay()
 {
@@ -129,7 +125,14 @@ struct TForeignWindow::Connection {
     // bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
     GC textGc = nullptr;
-    TFrameRateMeter meter{TFrameRateMeter::TClock::now(), TFrameRateMeter::ProcessorTime()};
+    TFrameRateMeter meter{TFrameRateMeter::TClock::now()};
+    // The figures' cells as last laid out, redone only when the figures
+    // change (once a second) or the visible area moves them.
+    std::vector<XRectangle> textCells;
+    bool textStale = true;
+    int textLeft = 0;
+    int textTop = 0;
+    int textScale = 0;
 
     // The window's ancestors, up to the root, whose moves and changes of
     // size change what the screen shows of it.
@@ -260,16 +263,23 @@ void TForeignWindow::Connection::DrawFrameRate()
     if (lines.empty()) return;
     const int scale = FrameRateScale(visible.Height);
     const int left = visible.Left + FrameRateMargin;
-    const int top = visible.Top + visible.Height - FrameRateMargin - OverlayText::Height(static_cast<int>(lines.size()), scale);
+    const int height = OverlayText::Height(static_cast<int>(lines.size()), scale);
+    const int top = visible.Top + visible.Height - FrameRateMargin - height;
+    if (textStale || left != textLeft || top != textTop || scale != textScale) {
+        textCells.clear();
+        for (const TArea& cell : OverlayText::Cells(lines, scale))
+            textCells.push_back({static_cast<short>(left + cell.Left), static_cast<short>(top + cell.Top),
+                                 static_cast<unsigned short>(cell.Width), static_cast<unsigned short>(cell.Height)});
+        textStale = false;
+        textLeft = left;
+        textTop = top;
+        textScale = scale;
+    }
     // The box reaches a cell beyond the text on every side.
     XFillRectangle(display, window, gc, left - scale, top - scale,
                    static_cast<unsigned>(OverlayText::Width(FrameRateCharacters, scale) + 2 * scale),
-                   static_cast<unsigned>(OverlayText::Height(static_cast<int>(lines.size()), scale) + 2 * scale));
-    std::vector<XRectangle> cells;
-    for (const TArea& cell : OverlayText::Cells(lines, scale))
-        cells.push_back({static_cast<short>(left + cell.Left), static_cast<short>(top + cell.Top),
-                         static_cast<unsigned short>(cell.Width), static_cast<unsigned short>(cell.Height)});
-    XFillRectangles(display, window, textGc, cells.data(), static_cast<int>(cells.size()));
+                   static_cast<unsigned>(height + 2 * scale));
+    XFillRectangles(display, window, textGc, textCells.data(), static_cast<int>(textCells.size()));
 }
 
 void TForeignWindow::Connection::HandleEvents()
@@ -391,17 +401,10 @@ void TForeignWindow::Present(const TBitmap& frame)
     x_->frameWidth = frame.Width();
     x_->frameHeight = frame.Height();
     x_->native.resize(static_cast<std::size_t>(frame.Width()) * frame.Height());
-    const TPixelLayout& layout = x_->layout;
-    const bool standard = layout.RedMask == RedOf24 && layout.GreenMask == GreenOf24 && layout.BlueMask == BlueOf24;
-    const std::uint32_t alpha = NativePixel(0, layout);
-    std::uint32_t* to = x_->native.data();
-    for (int y = 0; y < frame.Height(); ++y) {
-        const TPixel* from = frame.ScanLine(y);
-        // Frame pixels are the standard layout already; others are converted one by one.
-        if (standard) to = std::transform(from, from + frame.Width(), to, [alpha](TPixel p) { return (p & 0xFFFFFFu) | alpha; });
-        else to = std::transform(from, from + frame.Width(), to, [&layout](TPixel p) { return NativePixel(p, layout); });
-    }
-    if (x_->frameRate == TFrameRate::Shown) x_->meter.Count(TFrameRateMeter::TClock::now(), TFrameRateMeter::ProcessorTime());
+    for (int y = 0; y < frame.Height(); ++y)
+        NativePixels(frame.ScanLine(y), static_cast<std::size_t>(frame.Width()), x_->layout,
+                     x_->native.data() + static_cast<std::size_t>(y) * frame.Width());
+    if (x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
     x_->Draw();
 }
 

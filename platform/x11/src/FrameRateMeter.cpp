@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <ctime>
 
-TFrameRateMeter::TFrameRateMeter(TClock::time_point now, std::chrono::nanoseconds processorTime)
-    : since_(now), processorSince_(processorTime)
+TFrameRateMeter::TFrameRateMeter(TClock::time_point now, std::function<std::chrono::nanoseconds()> processorTime)
+    : processorTime_(std::move(processorTime)), since_(now), processorSince_(processorTime_())
 {
 }
 
-bool TFrameRateMeter::Count(TClock::time_point now, std::chrono::nanoseconds processorTime)
+bool TFrameRateMeter::Count(TClock::time_point now)
 {
     ++frames_;
     const std::chrono::duration<double> passed = now - since_;
     if (passed < Period) return false;
+    const std::chrono::nanoseconds processorTime = processorTime_();
     const std::chrono::duration<double> used = processorTime - processorSince_;
     char rate[32];
     char load[32];
