@@ -113,6 +113,15 @@ TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
                        return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0; }) ? "" : "all black";
                    },
                    savers.back()->Program());
+    // Each saver makes its segments once it has found the window: every one
+    // has it before it goes, so each ends for the window's going alone.
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    for (const auto& saver : savers) {
+        while (SharedMemoryCreatedBy(saver->Program().Pid()).empty() && saver->Program().Running() &&
+               std::chrono::steady_clock::now() < deadline)
+            Pause(20ms);
+        ASSERT_FALSE(SharedMemoryCreatedBy(saver->Program().Pid()).empty()) << saver->Said();
+    }
     DestroyWindow(x.Connection(), window);
     for (int each = 0; each < Savers; ++each) {
         const std::optional<int> status = savers[each]->Program().WaitExit(EndingTime);
