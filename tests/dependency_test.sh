@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the build graph: the fields, the X11 presenter, the screensaver
 # modules and the screensaver programs depend on no Qt library, directly or
-# through another target.
+# through another target; and the windowing part over Qt links no X library
+# itself, only the X11 part.
 # Usage: dependency_test.sh SOURCE-DIRECTORY
 set -euo pipefail
 scratch="$(mktemp -d)"
@@ -13,5 +14,9 @@ for target in platform_core platform_x11 orlume_field quellet_field orlume_saver
   [ -s "$graph" ] || { echo "FAIL: no graph of $target"; fail=1; continue; }
   ! grep -q 'Qt6' "$graph" || { echo "FAIL: $target depends on Qt:"; grep -o '"Qt6[^"]*"' "$graph" | sort -u; fail=1; }
 done
-[ "$fail" -eq 0 ] && echo "no Qt under the core, the fields, the X11 presenter, the screensaver modules or programs"
+# The edges out of the windowing part, by their comments: "platform -> TARGET".
+direct="$(grep -o '// platform -> .*' "$scratch/graph.dot.platform" | sed 's|// platform -> ||' || true)"
+! grep -qiE 'X11::|xcb' <<<"$direct" || { echo "FAIL: the windowing part links X itself:" $direct; fail=1; }
+grep -qx 'platform_x11' <<<"$direct" || { echo "FAIL: the windowing part does not show frames through the X11 part"; fail=1; }
+[ "$fail" -eq 0 ] && echo "no Qt under the core, the fields, the X11 presenter, the screensaver modules or programs; no X library under the windowing part but the X11 part"
 exit "$fail"

@@ -1,6 +1,6 @@
 #include "FrameSurface.h"
 
-#include "SharedFrames.h"
+#include "platform/WindowFrames.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -24,14 +24,21 @@ std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, const std::s
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr) return nullptr;
     std::unique_ptr<FrameSurface> surface(new FrameSurface(parent, std::move(lost)));
-    surface->frames_ = TSharedFrames::Open(x11->connection(), static_cast<xcb_window_t>(surface->winId()), displayName);
-    if (!surface->frames_) return nullptr;
+    // The toolkit's connection made the window: its requests are waited for
+    // before the frames' own connection looks for it. The toolkit follows
+    // the window's events itself.
+    TWindowFrames::TOpening opening = TWindowFrames::Open(displayName, static_cast<unsigned long>(surface->winId()),
+                                                          TFrameTransports::SharedMemoryOnly, TWindowEvents::Ignored,
+                                                          x11->connection());
+    if (!opening.Frames) return nullptr;
+    surface->frames_ = std::move(opening.Frames);
     return surface;
 }
 
 bool FrameSurface::Show(const TBitmap& bitmap, int scale)
 {
-    if (!frames_->Put(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), scale)) return false;
+    const TArea enlarged{0, 0, bitmap.Width() * scale, bitmap.Height() * scale};
+    if (!frames_->Put(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), {scale, 0, 0}, enlarged)) return false;
     if (width() != bitmap.Width() || height() != bitmap.Height()) setGeometry(0, 0, bitmap.Width(), bitmap.Height());
     if (isHidden()) show();
     return true;
@@ -40,7 +47,7 @@ bool FrameSurface::Show(const TBitmap& bitmap, int scale)
 bool FrameSurface::CopyLast(QImage& image) const
 {
     // Image rows of 32-bit pixels have no padding.
-    return frames_->CopyLast(reinterpret_cast<std::uint32_t*>(image.bits()));
+    return frames_->CopyLast(reinterpret_cast<TPixel*>(image.bits()));
 }
 
 void FrameSurface::paintEvent(QPaintEvent*)

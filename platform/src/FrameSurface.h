@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-class TSharedFrames;
+class TWindowFrames;
 
 // A native child window over a picture's area, which the X server fills
 // straight from memory shared with it: frames pass neither through the
 // toolkit's painter nor its backing store, and showing one costs no wait on
 // the server. Exposure puts the last frame again. Only where the toolkit runs
-// on X11 and the server can take frames so (see TSharedFrames).
+// on X11 and the server can share memory with this program (see TWindowFrames).
 class FrameSurface : public QWidget {
 public:
     // Returns a surface in parent, or null where frames cannot go this way.
@@ -43,6 +43,6 @@ protected:
 private:
     FrameSurface(QWidget* parent, std::function<void()> lost);
 
-    std::unique_ptr<TSharedFrames> frames_;
+    std::unique_ptr<TWindowFrames> frames_;
     std::function<void()> lost_;
 };

@@ -1,21 +1,15 @@
 #include "platform/ForeignWindow.h"
 
-#include "platform/EndingSignals.h"
-#include "platform/Enlarge.h"
 #include "FrameRateMeter.h"
-#include "platform/NativePixels.h"
 #include "OverlayText.h"
-#include "SharedBands.h"
+#include "platform/EndingSignals.h"
+#include "platform/WindowFrames.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <bit>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -39,21 +33,6 @@ int FrameRateScale(int windowHeight) { return std::clamp(windowHeight / 240, 2, 
 // server that is slow, grabbed or stopped.
 void EndAtOnce(int) { _exit(0); }
 
-// The program's name and the display it draws on, for the one message that
-// comes from Xlib's callback.
-std::string programName = "screensaver";
-std::string shownDisplay;
-
-// A frame goes to the window in bands of at most this many bytes, so that a
-// window of any size takes requests, and memory, of a bounded size.
-constexpr std::size_t BandBytes = std::size_t{1} << 20;
-
-std::string EnvironmentDisplay()
-{
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr ? name : "";
-}
-
 TArea Intersection(TArea a, TArea b)
 {
     const int left = std::max(a.Left, b.Left);
@@ -63,49 +42,24 @@ TArea Intersection(TArea a, TArea b)
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-// How the window's visual lays out its pixels in the server's image format.
-TPixelLayout LayoutOf(Display* display, const XWindowAttributes& attributes)
-{
-    TPixelLayout layout{static_cast<std::uint32_t>(attributes.visual->red_mask),
-                        static_cast<std::uint32_t>(attributes.visual->green_mask),
-                        static_cast<std::uint32_t>(attributes.visual->blue_mask), attributes.depth, 0};
-    int count = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == attributes.depth) layout.BitsPerPixel = formats[i].bits_per_pixel;
-        XFree(formats);
-    }
-    return layout;
-}
+template <typename Reply>
+using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
 
-std::string Hex(unsigned long id)
+template <typename Reply>
+ReplyOf<Reply> Own(Reply* reply)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%lx", id);
-    return text;
-}
-
-// A failed request, such as one on a window that has just gone, ends no
-// program here; the events say what happened.
-int IgnoreRequestError(Display*, XErrorEvent*) { return 0; }
-
-// The connection itself broke: the display went away.
-int ConnectionBroke(Display*)
-{
-    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), shownDisplay.c_str());
-    _exit(1);
+    return ReplyOf<Reply>(reply, &std::free);
 }
 
 } // namespace
 
-struct TForeignWindow::Connection {
+struct TForeignWindow::TWatch {
     // Caught from the start, before the display is opened.
     TEndingSignals signals{EndAtOnce};
-    Display* display = nullptr;
-    Window window = 0;
-    Window root = 0;
-    GC gc = nullptr;
-    TPixelLayout layout{};
+    std::unique_ptr<TWindowFrames> frames;
+    xcb_connection_t* connection = nullptr;
+    std::string programName;
+    std::string displayName;
     int width = 0;
     int height = 0;
     // The part of the window that the screen can show, in the window's own coordinates.
@@ -113,22 +67,16 @@ struct TForeignWindow::Connection {
     bool cleared = false;
     bool gone = false;
     bool redraw = false;
-    // The last frame in the visual's pixels, kept to draw again when the window needs it.
-    std::vector<std::uint32_t> native;
+    bool shown = false;
     int frameWidth = 0;
     int frameHeight = 0;
-    // The bands go through shared memory where the server can take them so,
-    // or else through the connection from this buffer.
-    std::optional<TSharedBands> shared;
-    std::vector<std::uint8_t> band;
     // The frame rate and the processor's load, drawn in white on black in the
     // bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
-    GC textGc = nullptr;
     TFrameRateMeter meter{TFrameRateMeter::TClock::now()};
     // The figures' cells as last laid out, redone only when the figures
     // change (once a second) or the visible area moves them.
-    std::vector<XRectangle> textCells;
+    std::vector<TArea> textCells;
     bool textStale = true;
     int textLeft = 0;
     int textTop = 0;
@@ -136,255 +84,192 @@ struct TForeignWindow::Connection {
 
     // The window's ancestors, up to the root, whose moves and changes of
     // size change what the screen shows of it.
-    std::vector<Window> ancestors;
+    std::vector<xcb_window_t> ancestors;
 
     void WatchAncestors();
     void FindVisibleArea();
-    void Draw();
+    // Draws the frame given, or the last one again.
+    void Draw(const TBitmap* frame);
     void DrawFrameRate();
     void HandleEvents();
-
-    ~Connection()
-    {
-        if (display == nullptr) return;
-        shared.reset();
-        if (textGc != nullptr) XFreeGC(display, textGc);
-        if (gc != nullptr) XFreeGC(display, gc);
-        XCloseDisplay(display);
-    }
+    // The connection broke: the display went away.
+    [[noreturn]] void EndForBrokenConnection() const;
 };
 
-void TForeignWindow::Connection::WatchAncestors()
+void TForeignWindow::TWatch::EndForBrokenConnection() const
+{
+    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), displayName.c_str());
+    _exit(1);
+}
+
+void TForeignWindow::TWatch::WatchAncestors()
 {
     ancestors.clear();
-    for (Window at = window; at != root;) {
-        Window rootOfTree = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, at, &rootOfTree, &parent, &children, &count) == 0) break;
-        if (children != nullptr) XFree(children);
-        if (parent == 0) break;
+    const xcb_window_t root = static_cast<xcb_window_t>(frames->Root());
+    for (xcb_window_t at = static_cast<xcb_window_t>(frames->Window()); at != root;) {
+        const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr));
+        if (!tree || tree->parent == XCB_NONE) break;
         // Several programs may watch a window's structure; this takes nothing from its owner.
-        XSelectInput(display, parent, StructureNotifyMask);
-        ancestors.push_back(parent);
-        at = parent;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, tree->parent, XCB_CW_EVENT_MASK, &mask);
+        ancestors.push_back(tree->parent);
+        at = tree->parent;
     }
 }
 
-void TForeignWindow::Connection::FindVisibleArea()
+void TForeignWindow::TWatch::FindVisibleArea()
 {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child);
-    Window ignored = 0;
-    int x = 0;
-    int y = 0;
-    unsigned rootWidth = 0;
-    unsigned rootHeight = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(display, root, &ignored, &x, &y, &rootWidth, &rootHeight, &border, &depth);
-    visible = Intersection({0, 0, width, height}, {-rootX, -rootY, static_cast<int>(rootWidth), static_cast<int>(rootHeight)});
+    const auto root = static_cast<xcb_window_t>(frames->Root());
+    const auto where = xcb_translate_coordinates(connection, static_cast<xcb_window_t>(frames->Window()), root, 0, 0);
+    const auto rootSize = xcb_get_geometry(connection, root);
+    const auto position = Own(xcb_translate_coordinates_reply(connection, where, nullptr));
+    const auto geometry = Own(xcb_get_geometry_reply(connection, rootSize, nullptr));
+    if (!position || !geometry) return;
+    visible = Intersection({0, 0, width, height}, {-position->dst_x, -position->dst_y, geometry->width, geometry->height});
 }
 
-void TForeignWindow::Connection::Draw()
+void TForeignWindow::TWatch::Draw(const TBitmap* frame)
 {
-    if (gone || native.empty()) return;
+    if (gone || (frame == nullptr && !shown)) return;
     const int scale = ScaleToFit(frameWidth, frameHeight, width, height);
-    const TArea frameArea{(width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2, frameWidth * scale,
-                          frameHeight * scale};
-    const TArea shown = Intersection(frameArea, visible);
+    const TFramePlacement placement{scale, (width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2};
+    const TArea frameArea{placement.Left, placement.Top, frameWidth * scale, frameHeight * scale};
+    const TArea shownArea = Intersection(frameArea, visible);
     if (!cleared) {
         // The margins only: under the frame, black would flash before the frame comes.
-        const int shownRight = shown.Left + shown.Width;
-        const int shownBottom = shown.Top + shown.Height;
+        const int shownRight = shownArea.Left + shownArea.Width;
+        const int shownBottom = shownArea.Top + shownArea.Height;
         const int visibleRight = visible.Left + visible.Width;
         const int visibleBottom = visible.Top + visible.Height;
-        const TArea margins[] = {{visible.Left, visible.Top, visible.Width, shown.Top - visible.Top},
-                                 {visible.Left, shownBottom, visible.Width, visibleBottom - shownBottom},
-                                 {visible.Left, shown.Top, shown.Left - visible.Left, shown.Height},
-                                 {shownRight, shown.Top, visibleRight - shownRight, shown.Height}};
-        for (const TArea& margin : margins)
-            if (margin.Width > 0 && margin.Height > 0)
-                XFillRectangle(display, window, gc, margin.Left, margin.Top, static_cast<unsigned>(margin.Width),
-                               static_cast<unsigned>(margin.Height));
+        frames->Fill({{visible.Left, visible.Top, visible.Width, shownArea.Top - visible.Top},
+                      {visible.Left, shownBottom, visible.Width, visibleBottom - shownBottom},
+                      {visible.Left, shownArea.Top, shownArea.Left - visible.Left, shownArea.Height},
+                      {shownRight, shownArea.Top, visibleRight - shownRight, shownArea.Height}},
+                     0);
         cleared = true;
     }
-    if (shown.Width > 0 && shown.Height > 0) {
-        const int bytesPerPixel = layout.BitsPerPixel / 8;
-        const std::size_t bytesPerLine = (static_cast<std::size_t>(shown.Width) * bytesPerPixel + 3) / 4 * 4;
-        const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(BandBytes / bytesPerLine, 1, shown.Height));
-        const std::size_t bandSize = bytesPerLine * rowsPerBand;
-        // The band follows what is shown: it shrinks again after a large window.
-        if (!shared->Available() && band.size() != bandSize) {
-            band.resize(bandSize);
-            band.shrink_to_fit();
-        }
-        // Every band is an image of this layout; each has rows and data of its own.
-        XImage image{};
-        image.width = shown.Width;
-        image.format = ZPixmap;
-        image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        image.bitmap_unit = 32;
-        image.bitmap_bit_order = image.byte_order;
-        image.bitmap_pad = 32;
-        image.depth = layout.Depth;
-        image.bytes_per_line = static_cast<int>(bytesPerLine);
-        image.bits_per_pixel = layout.BitsPerPixel;
-        image.red_mask = layout.RedMask;
-        image.green_mask = layout.GreenMask;
-        image.blue_mask = layout.BlueMask;
-        for (int row = 0; row < shown.Height; row += rowsPerBand) {
-            const int rows = std::min(rowsPerBand, shown.Height - row);
-            const TArea part{shown.Left, shown.Top + row, shown.Width, rows};
-            std::uint8_t* to = shared->Available() ? shared->Next() : band.data();
-            // The window has gone: the events say so.
-            if (to == nullptr) return;
-            EnlargeInto(to, bytesPerLine, native.data(), frameWidth, layout.BitsPerPixel, scale, frameArea.Left, frameArea.Top, part);
-            image.height = part.Height;
-            image.data = reinterpret_cast<char*>(to);
-            XInitImage(&image);
-            if (shared->Available()) shared->Put(window, gc, image, part.Left, part.Top);
-            else XPutImage(display, window, gc, &image, 0, 0, part.Left, part.Top, static_cast<unsigned>(part.Width),
-                           static_cast<unsigned>(part.Height));
-        }
-    }
+    if (frame != nullptr) frames->Put(frame->ScanLine(0), frame->Width(), frame->Height(), placement, shownArea);
+    else frames->PutAgain(placement, shownArea);
     if (frameRate == TFrameRate::Shown) DrawFrameRate();
     // One round trip a frame: the requests of a frame never pile up past what
     // the server has taken, however large the window.
-    XSync(display, False);
+    frames->Settle();
+    if (frames->Broken()) EndForBrokenConnection();
 }
 
-void TForeignWindow::Connection::DrawFrameRate()
+void TForeignWindow::TWatch::DrawFrameRate()
 {
     const std::vector<std::string>& lines = meter.Lines();
     if (lines.empty()) return;
     const int scale = FrameRateScale(visible.Height);
     const int left = visible.Left + FrameRateMargin;
-    const int height = OverlayText::Height(static_cast<int>(lines.size()), scale);
-    const int top = visible.Top + visible.Height - FrameRateMargin - height;
+    const int textHeight = OverlayText::Height(static_cast<int>(lines.size()), scale);
+    const int top = visible.Top + visible.Height - FrameRateMargin - textHeight;
     if (textStale || left != textLeft || top != textTop || scale != textScale) {
         textCells.clear();
         for (const TArea& cell : OverlayText::Cells(lines, scale))
-            textCells.push_back({static_cast<short>(left + cell.Left), static_cast<short>(top + cell.Top),
-                                 static_cast<unsigned short>(cell.Width), static_cast<unsigned short>(cell.Height)});
+            textCells.push_back({left + cell.Left, top + cell.Top, cell.Width, cell.Height});
         textStale = false;
         textLeft = left;
         textTop = top;
         textScale = scale;
     }
     // The box reaches a cell beyond the text on every side.
-    XFillRectangle(display, window, gc, left - scale, top - scale,
-                   static_cast<unsigned>(OverlayText::Width(FrameRateCharacters, scale) + 2 * scale),
-                   static_cast<unsigned>(height + 2 * scale));
-    XFillRectangles(display, window, textGc, textCells.data(), static_cast<int>(textCells.size()));
+    frames->Fill({{left - scale, top - scale, OverlayText::Width(FrameRateCharacters, scale) + 2 * scale, textHeight + 2 * scale}},
+                 0);
+    frames->Fill(textCells, 0xFFFFFF);
 }
 
-void TForeignWindow::Connection::HandleEvents()
+void TForeignWindow::TWatch::HandleEvents()
 {
-    while (!gone && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (shared->Completed(event)) continue;
-        if (event.xany.window != window) {
+    const auto window = static_cast<xcb_window_t>(frames->Window());
+    while (!gone) {
+        const auto event = Own(xcb_poll_for_event(connection));
+        if (!event) break;
+        // Errors end no program here, such as one for a request on a window
+        // that has just gone; the events say what happened.
+        const std::uint8_t type = event->response_type & 0x7F;
+        xcb_window_t about = XCB_NONE;
+        switch (type) {
+        case XCB_DESTROY_NOTIFY: about = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window; break;
+        case XCB_CONFIGURE_NOTIFY: about = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get())->window; break;
+        case XCB_REPARENT_NOTIFY: about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get())->window; break;
+        case XCB_EXPOSE: about = reinterpret_cast<const xcb_expose_event_t*>(event.get())->window; break;
+        case XCB_MAP_NOTIFY: about = reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->window; break;
+        default: continue;
+        }
+        if (about != window) {
             // An ancestor moved, changed size or was put elsewhere: what the
             // screen shows of the window may have changed, and a compositing
             // manager exposes nothing for it.
-            const bool ancestor = std::find(ancestors.begin(), ancestors.end(), event.xany.window) != ancestors.end();
-            if (ancestor && (event.type == ConfigureNotify || event.type == ReparentNotify)) redraw = true;
-            if (ancestor && event.type == ReparentNotify) WatchAncestors();
+            const bool ancestor = std::find(ancestors.begin(), ancestors.end(), about) != ancestors.end();
+            if (ancestor && (type == XCB_CONFIGURE_NOTIFY || type == XCB_REPARENT_NOTIFY)) redraw = true;
+            if (ancestor && type == XCB_REPARENT_NOTIFY) WatchAncestors();
             continue;
         }
-        switch (event.type) {
-        case DestroyNotify:
+        switch (type) {
+        case XCB_DESTROY_NOTIFY:
             gone = true;
             break;
-        case ConfigureNotify:
-            width = event.xconfigure.width;
-            height = event.xconfigure.height;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
+            width = configure->width;
+            height = configure->height;
             redraw = true;
             break;
-        case ReparentNotify:
+        }
+        case XCB_REPARENT_NOTIFY:
             // Put into another window: its ancestors are others now.
             WatchAncestors();
             redraw = true;
             break;
-        case Expose:
-        case MapNotify:
-            // Changed, or shown again, perhaps moved with a parent: everything is drawn anew.
-            redraw = true;
-            break;
         default:
+            // Exposed, or shown again, perhaps moved with a parent: everything is drawn anew.
+            redraw = true;
             break;
         }
     }
+    // A server that ends destroys every window before it closes the
+    // connections: a window gone is told apart from a display gone by one
+    // more round trip.
+    if (gone) frames->Settle();
+    if (frames->Broken()) EndForBrokenConnection();
     // Once for all the events that asked for it: where the window lies takes round trips.
     if (redraw && !gone) {
         redraw = false;
         cleared = false;
         FindVisibleArea();
-        Draw();
+        Draw(nullptr);
     }
 }
 
-TForeignWindow::TForeignWindow(unsigned long windowId, TFrameRate frameRate, const std::string& displayName)
-    : x_(std::make_unique<Connection>())
-{
-    XSetIOErrorHandler(ConnectionBroke);
-    XSetErrorHandler(IgnoreRequestError);
-    shownDisplay = displayName.empty() ? EnvironmentDisplay() : displayName;
-    if (shownDisplay.empty()) throw std::runtime_error("no display to open: DISPLAY is not set");
-    x_->display = XOpenDisplay(shownDisplay.c_str());
-    if (x_->display == nullptr) throw std::runtime_error("cannot open display '" + shownDisplay + "'");
-    if (windowId == 0) windowId = DefaultRootWindow(x_->display);
-    x_->window = windowId;
-
-    // Watched before its attributes are read, so that a window which goes in
-    // between still sends its DestroyNotify. Several programs may watch a
-    // window's size and exposure; this takes nothing from its owner.
-    XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
-    XWindowAttributes attributes{};
-    const Status found = XGetWindowAttributes(x_->display, x_->window, &attributes);
-    if (found == 0) throw std::runtime_error("there is no window " + Hex(windowId) + " on display '" + shownDisplay + "'");
-    x_->layout = LayoutOf(x_->display, attributes);
-    if (attributes.visual->c_class != TrueColor || !Convertible(x_->layout))
-        throw std::runtime_error("window " + Hex(windowId) + " has " + std::to_string(attributes.depth) +
-                                 "-bit colour; the frames need a true-colour visual of 15 bits or more");
-    x_->shared.emplace(x_->display, BandBytes);
-    x_->root = attributes.root;
-    x_->width = attributes.width;
-    x_->height = attributes.height;
-    x_->WatchAncestors();
-    x_->FindVisibleArea();
-    XGCValues values{};
-    // Opaque black, alpha included, so that a compositor shows no desktop through the margins.
-    values.foreground = NativePixel(0, x_->layout);
-    values.graphics_exposures = False;
-    x_->gc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &values);
-
-    x_->frameRate = frameRate;
-    if (frameRate == TFrameRate::Shown) {
-        XGCValues text{};
-        text.foreground = NativePixel(0xFFFFFF, x_->layout);
-        text.graphics_exposures = False;
-        x_->textGc = XCreateGC(x_->display, x_->window, GCForeground | GCGraphicsExposures, &text);
-    }
-}
+TForeignWindow::TForeignWindow() : x_(std::make_unique<TWatch>()) {}
 
 TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
 {
     const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
     if (!reading.Request) return {nullptr, reading.EndWith};
-    try {
-        programName = commandLine.ProgramName();
-        const TSaverRequest& request = *reading.Request;
-        return {std::make_unique<TForeignWindow>(request.WindowId, request.FrameRate, request.DisplayName), 0};
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), error.what());
+    const TSaverRequest& request = *reading.Request;
+    // The signals first: from here on they end the program at once.
+    std::unique_ptr<TForeignWindow> window(new TForeignWindow());
+    TWatch& x = *window->x_;
+    TWindowFrames::TOpening opening = TWindowFrames::Open(request.DisplayName, request.WindowId,
+                                                          TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched);
+    if (!opening.Frames) {
+        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opening.Error.c_str());
         return {nullptr, 1};
     }
+    x.frames = std::move(opening.Frames);
+    x.connection = x.frames->Connection();
+    x.programName = commandLine.ProgramName();
+    const char* environment = std::getenv("DISPLAY");
+    x.displayName = !request.DisplayName.empty() ? request.DisplayName : environment != nullptr ? environment : "";
+    x.width = x.frames->Width();
+    x.height = x.frames->Height();
+    x.frameRate = request.FrameRate;
+    x.WatchAncestors();
+    x.FindVisibleArea();
+    return {std::move(window), 0};
 }
 
 TForeignWindow::~TForeignWindow() = default;
@@ -400,12 +285,9 @@ void TForeignWindow::Present(const TBitmap& frame)
     if (x_->gone || frame.Width() == 0 || frame.Height() == 0) return;
     x_->frameWidth = frame.Width();
     x_->frameHeight = frame.Height();
-    x_->native.resize(static_cast<std::size_t>(frame.Width()) * frame.Height());
-    for (int y = 0; y < frame.Height(); ++y)
-        NativePixels(frame.ScanLine(y), static_cast<std::size_t>(frame.Width()), x_->layout,
-                     x_->native.data() + static_cast<std::size_t>(y) * frame.Width());
+    x_->shown = true;
     if (x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
-    x_->Draw();
+    x_->Draw(&frame);
 }
 
 bool TForeignWindow::Wait(std::chrono::microseconds duration)
@@ -418,7 +300,7 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) return true;
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-        pollfd connection{ConnectionNumber(x_->display), POLLIN, 0};
+        pollfd connection{xcb_get_file_descriptor(x_->connection), POLLIN, 0};
         ppoll(&connection, 1, &timeout, nullptr);
     }
 }

@@ -17,12 +17,6 @@
 // the window going away makes Wait say to end.
 class TForeignWindow {
 public:
-    // Takes the window with this id (the root window for 0) on the display
-    // named, or else the one DISPLAY names; throws std::runtime_error, with a
-    // message for the user, when the display or the window cannot be had, or
-    // the window has no true-colour visual of 15 bits or more.
-    explicit TForeignWindow(unsigned long windowId, TFrameRate frameRate = TFrameRate::Hidden,
-                            const std::string& displayName = {});
     // The window a command line names, or, when it cannot be had, the status
     // to end with, its reason already said on standard error.
     struct TOpening {
@@ -32,8 +26,9 @@ public:
 
     // Takes the window the command line asks for (see TSaverCommandLine) on
     // the display -display names or else DISPLAY. A malformed id is refused
-    // as the command line refuses (2); a display or window that cannot be had
-    // ends with 1.
+    // as the command line refuses (2); a display or window that cannot be
+    // had, or a window of no true-colour visual of 15 bits or more, ends
+    // with 1.
     static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;
@@ -52,6 +47,8 @@ public:
     static int ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
 
 private:
-    struct Connection;
-    std::unique_ptr<Connection> x_;
+    struct TWatch;
+    TForeignWindow();
+
+    std::unique_ptr<TWatch> x_;
 };

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Enlarge.h"
+#include "platform/NativePixels.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The toolkit's connection, handed over opaque by the layer's window part.
+struct xcb_connection_t;
+
+class TSharedMemory;
+
+// Which ways frames may take to the server: memory shared with it
+// (MIT-SHM), or, where that cannot be had (a server without the extension,
+// or on another machine), the connection itself.
+enum class TFrameTransports { SharedMemoryOnly, SharedMemoryOrConnection };
+
+// Whether the window's own structure and exposure events come to this
+// connection, for a caller that follows the window itself.
+enum class TWindowEvents { Ignored, Watched };
+
+// Where a frame lies in the window: each frame pixel a block of Scale x
+// Scale window pixels, frame pixel (0, 0) at window pixel (Left, Top).
+struct TFramePlacement {
+    int Scale;
+    int Left;
+    int Top;
+};
+
+// Puts frames into one X window on a connection of its own, the one way
+// frames reach an X server. A frame is converted once to the window's
+// pixels (any true-colour visual of 15 bits or more), then enlarged into
+// bands of at most a mebibyte, each straight into a segment shared with the
+// server while the server may still be reading the others. A segment is
+// written again only once the server has answered a request sent after its
+// band: the server does requests in order, so by then it has taken the
+// band. That answer comes whatever became of the window, so no wait here
+// outlasts a window that has gone. Errors (the window gone) are dropped; a
+// connection that breaks makes every put refuse.
+class TWindowFrames {
+public:
+    // The frames, or why they cannot be had, in words for the user.
+    struct TOpening {
+        std::unique_ptr<TWindowFrames> Frames;
+        std::string Error;
+    };
+    // Opens a connection to the display named (empty: the one DISPLAY
+    // names) for the window with this id (the root window for 0). When the
+    // window is another connection's new one, that connection's requests are
+    // waited for first. Refuses a window of another visual than true colour
+    // of 15 bits or more, and, for SharedMemoryOnly, a server that cannot
+    // share memory with this process.
+    static TOpening Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
+                         TWindowEvents events, xcb_connection_t* maker = nullptr);
+    ~TWindowFrames();
+    TWindowFrames(const TWindowFrames&) = delete;
+    TWindowFrames& operator=(const TWindowFrames&) = delete;
+
+    // The connection, for a caller that follows the window's events on it.
+    xcb_connection_t* Connection() const { return connection_; }
+    unsigned long Window() const { return window_; }
+    unsigned long Root() const { return root_; }
+    // The window's size when it was opened.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const TPixelLayout& Layout() const { return layout_; }
+    bool ThroughSharedMemory() const { return !segments_.empty(); }
+    bool Broken() const;
+
+    // Keeps the frame (width x height pixels 0x..RRGGBB, in rows of width)
+    // as the one shown, and puts the part of it that falls in `shown`
+    // (window pixels) into the window as placed, without waiting for the
+    // server to take it. False, putting nothing, when it cannot go: a size
+    // or scale below 1, an enlarged frame over 32767 pixels a side, or a
+    // broken connection.
+    bool Put(const TPixel* pixels, int width, int height, TFramePlacement placement, TArea shown);
+    // Puts the frame kept again, as placed here; or as it was last placed.
+    bool PutAgain(TFramePlacement placement, TArea shown);
+    bool PutAgain();
+    // Fills each area of the window with one colour (0x..RRGGBB); frames
+    // carry their own colours, so the fill colour stays for the next fill.
+    void Fill(const std::vector<TArea>& areas, TPixel colour);
+    // Waits until the server has taken everything sent.
+    void Settle();
+    // Copies the frame kept, at its own size, into rows of its width; false,
+    // copying nothing, when none was put.
+    bool CopyLast(TPixel* to) const;
+
+private:
+    struct Segment {
+        std::unique_ptr<TSharedMemory> memory;
+        std::uint32_t id = 0;
+        // The request sent after this segment's last band, until its answer is in.
+        bool fenced = false;
+        unsigned int fence = 0;
+    };
+
+    TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events);
+    // Maps and attaches every segment; false, keeping none, when the server refuses them.
+    bool ShareMemory();
+    // Waits until the server is done with the segment.
+    void Settle(Segment& segment);
+    void PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine);
+
+    xcb_connection_t* connection_;
+    unsigned long window_;
+    TWindowEvents events_;
+    unsigned long root_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint32_t gc_ = 0;
+    TPixel fillColour_ = 0;
+    TPixelLayout layout_{};
+    std::size_t largestBand_ = 0;
+    std::vector<Segment> segments_;
+    std::size_t next_ = 0;
+    // Bands that go through the connection are enlarged here.
+    std::vector<std::uint8_t> band_;
+    // The frame kept, as it came and, for any layout but the frames' own,
+    // in the window's pixels; and where it was last put.
+    std::vector<TPixel> frame_;
+    std::vector<std::uint32_t> native_;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    TFramePlacement placement_{1, 0, 0};
+    TArea shown_{0, 0, 0, 0};
+};

@@ -1,0 +1,284 @@
+#include "platform/WindowFrames.h"
+
+#include "platform/SharedMemory.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// The largest side a window or image may have in the protocol.
+constexpr int LargestSide = 32767;
+
+// A frame goes to the window in bands of at most this many bytes, so that a
+// window of any size takes requests, and memory, of a bounded size.
+constexpr std::size_t BandBytes = std::size_t{1} << 20;
+
+// Bands on their way at once: one being enlarged while the server takes the other.
+constexpr std::size_t SegmentsInFlight = 2;
+
+// A put request's own fields before its data, in bytes.
+constexpr std::size_t PutImageHeader = 24;
+
+template <typename Reply>
+using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyOf<Reply> Own(Reply* reply)
+{
+    return ReplyOf<Reply>(reply, &std::free);
+}
+
+TArea Intersection(TArea a, TArea b)
+{
+    const int left = std::max(a.Left, b.Left);
+    const int top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// How the server stores pixels of this visual and depth, when frames can be
+// converted to them: a true-colour visual the conversion takes, in this
+// processor's byte order, rows padded to 32 bits.
+std::optional<TPixelLayout> LayoutOf(xcb_connection_t* connection, xcb_visualid_t visualId, int depth)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto nativeOrder = std::endian::native == std::endian::little ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != nativeOrder) return std::nullopt;
+    TPixelLayout layout{0, 0, 0, depth, 0};
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
+        if (format.data->depth == depth && format.data->scanline_pad == 32) layout.BitsPerPixel = format.data->bits_per_pixel;
+    bool trueColour = false;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
+        for (auto depths = xcb_screen_allowed_depths_iterator(screen.data); depths.rem > 0; xcb_depth_next(&depths))
+            for (auto visual = xcb_depth_visuals_iterator(depths.data); visual.rem > 0; xcb_visualtype_next(&visual))
+                if (visual.data->visual_id == visualId && visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                    trueColour = true;
+                    layout.RedMask = visual.data->red_mask;
+                    layout.GreenMask = visual.data->green_mask;
+                    layout.BlueMask = visual.data->blue_mask;
+                }
+    if (!trueColour || !Convertible(layout)) return std::nullopt;
+    return layout;
+}
+
+std::string Hex(unsigned long id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+} // namespace
+
+TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
+                                            TWindowEvents events, xcb_connection_t* maker)
+{
+    if (maker != nullptr) {
+        if (xcb_connection_has_error(maker) != 0) return {nullptr, "the toolkit's connection has broken"};
+        // Once the maker's requests so far are answered, the window exists for every connection.
+        std::free(xcb_get_input_focus_reply(maker, xcb_get_input_focus(maker), nullptr));
+    }
+    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
+    const std::string shown = name != nullptr ? name : "";
+    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
+    std::unique_ptr<TWindowFrames> frames(new TWindowFrames(connection, window, events));
+    if (xcb_connection_has_error(connection) != 0) return {nullptr, "cannot open display '" + shown + "'"};
+    if (window == 0) frames->window_ = window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+
+    // Watched before its attributes are read, so that a window which goes in
+    // between still sends its DestroyNotify. Several programs may watch a
+    // window's size and exposure; this takes nothing from its owner.
+    if (events == TWindowEvents::Watched) {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    }
+    const auto attributes = Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!attributes || !geometry) return {nullptr, "there is no window " + Hex(window) + " on display '" + shown + "'"};
+    const std::optional<TPixelLayout> layout = LayoutOf(connection, attributes->visual, geometry->depth);
+    if (!layout)
+        return {nullptr, "window " + Hex(window) + " has " + std::to_string(geometry->depth) +
+                             "-bit colour; the frames need a true-colour visual of 15 bits or more"};
+    frames->layout_ = *layout;
+    frames->root_ = geometry->root;
+    frames->width_ = geometry->width;
+    frames->height_ = geometry->height;
+
+    frames->gc_ = xcb_generate_id(connection);
+    // Opaque black, alpha included, so that a compositor shows no desktop through what is filled.
+    const std::uint32_t values[] = {NativePixel(0, *layout), 0};
+    xcb_create_gc(connection, frames->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+
+    const bool shared = frames->ShareMemory();
+    if (!shared && transports == TFrameTransports::SharedMemoryOnly)
+        return {nullptr, "the display '" + shown + "' cannot share memory with this program"};
+    // Through the connection a band is one request, which may be the largest the server takes.
+    const std::size_t requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(connection)) * 4;
+    frames->largestBand_ = shared ? BandBytes : std::min(BandBytes, requestBytes - PutImageHeader);
+    return {std::move(frames), {}};
+}
+
+TWindowFrames::TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events)
+    : connection_(connection), window_(window), events_(events)
+{
+}
+
+TWindowFrames::~TWindowFrames()
+{
+    if (xcb_connection_has_error(connection_) == 0) {
+        for (Segment& segment : segments_) {
+            Settle(segment);
+            xcb_shm_detach(connection_, segment.id);
+        }
+        if (gc_ != 0) xcb_free_gc(connection_, gc_);
+        xcb_flush(connection_);
+    }
+    segments_.clear();
+    xcb_disconnect(connection_);
+}
+
+bool TWindowFrames::ShareMemory()
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
+    if (extension == nullptr || extension->present == 0) return false;
+    for (std::size_t i = 0; i < SegmentsInFlight; ++i) {
+        Segment segment;
+        segment.memory = TSharedMemory::Map(BandBytes);
+        if (!segment.memory) break;
+        segment.id = xcb_generate_id(connection_);
+        // A server on another machine refuses to attach it.
+        const auto refused = Own(xcb_request_check(
+            connection_, xcb_shm_attach_checked(connection_, segment.id, static_cast<std::uint32_t>(segment.memory->Id()), 1)));
+        if (refused || xcb_connection_has_error(connection_) != 0) break;
+        segments_.push_back(std::move(segment));
+    }
+    if (segments_.size() == SegmentsInFlight) return true;
+    // Nothing stays mapped that will not be used.
+    for (Segment& segment : segments_) xcb_shm_detach(connection_, segment.id);
+    segments_.clear();
+    return false;
+}
+
+bool TWindowFrames::Broken() const { return xcb_connection_has_error(connection_) != 0; }
+
+void TWindowFrames::Settle(Segment& segment)
+{
+    if (!segment.fenced) return;
+    // No answer (the connection broke) frees the segment too: the server is gone.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{segment.fence}, nullptr));
+    segment.fenced = false;
+}
+
+void TWindowFrames::Settle()
+{
+    // The segments' answers come before this one's: none is needed any more.
+    for (Segment& segment : segments_)
+        if (segment.fenced) {
+            xcb_discard_reply(connection_, segment.fence);
+            segment.fenced = false;
+        }
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlacement placement, TArea shown)
+{
+    const int scale = placement.Scale;
+    if (width < 1 || height < 1 || scale < 1 || width > LargestSide / scale || height > LargestSide / scale) return false;
+    if (Broken()) return false;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    frame_.assign(pixels, pixels + count);
+    if (layout_ != FrameLayout) {
+        native_.resize(count);
+        NativePixels(pixels, count, layout_, native_.data());
+    }
+    frameWidth_ = width;
+    frameHeight_ = height;
+    return PutAgain(placement, shown);
+}
+
+bool TWindowFrames::PutAgain() { return PutAgain(placement_, shown_); }
+
+bool TWindowFrames::PutAgain(TFramePlacement placement, TArea shown)
+{
+    if (Broken()) return false;
+    placement_ = placement;
+    shown_ = shown;
+    // Nothing is asked to be told: what comes is an error, such as the
+    // window having gone, and is dropped, unless the caller follows the
+    // window's events, which it then takes itself.
+    if (events_ == TWindowEvents::Ignored)
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    if (frame_.empty()) return true;
+    const TArea frameArea{placement.Left, placement.Top, frameWidth_ * placement.Scale, frameHeight_ * placement.Scale};
+    const TArea area = Intersection(frameArea, Intersection(shown, {0, 0, LargestSide, LargestSide}));
+    if (area.Width == 0 || area.Height == 0) return true;
+    const std::uint32_t* native = layout_ == FrameLayout ? frame_.data() : native_.data();
+    // Rows padded to 32 bits, as the server reads them.
+    const std::size_t bytesPerLine = (static_cast<std::size_t>(area.Width) * layout_.BitsPerPixel / 8 + 3) / 4 * 4;
+    const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(largestBand_ / bytesPerLine, 1, area.Height));
+    for (int row = 0; row < area.Height; row += rowsPerBand)
+        PutBand(native, placement, {area.Left, area.Top + row, area.Width, std::min(rowsPerBand, area.Height - row)}, bytesPerLine);
+    xcb_flush(connection_);
+    return !Broken();
+}
+
+void TWindowFrames::PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine)
+{
+    const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(band.Height);
+    const auto width = static_cast<std::uint16_t>(band.Width);
+    const auto height = static_cast<std::uint16_t>(band.Height);
+    const auto left = static_cast<std::int16_t>(band.Left);
+    const auto top = static_cast<std::int16_t>(band.Top);
+    const auto depth = static_cast<std::uint8_t>(layout_.Depth);
+    if (segments_.empty()) {
+        band_.resize(bytes);
+        EnlargeInto(band_.data(), bytesPerLine, native, frameWidth_, layout_.BitsPerPixel, placement.Scale, placement.Left,
+                    placement.Top, band);
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, width, height, left, top, 0, depth,
+                      static_cast<std::uint32_t>(bytes), band_.data());
+        return;
+    }
+    Segment& segment = segments_[next_];
+    next_ = (next_ + 1) % segments_.size();
+    Settle(segment);
+    EnlargeInto(segment.memory->Address(), bytesPerLine, native, frameWidth_, layout_.BitsPerPixel, placement.Scale,
+                placement.Left, placement.Top, band);
+    const auto padded = static_cast<std::uint16_t>(bytesPerLine * 8 / layout_.BitsPerPixel);
+    xcb_shm_put_image(connection_, window_, gc_, padded, height, 0, 0, width, height, left, top, depth,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
+    segment.fence = xcb_get_input_focus(connection_).sequence;
+    segment.fenced = true;
+}
+
+void TWindowFrames::Fill(const std::vector<TArea>& areas, TPixel colour)
+{
+    if (areas.empty() || Broken()) return;
+    if (colour != fillColour_) {
+        const std::uint32_t foreground = NativePixel(colour, layout_);
+        xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &foreground);
+        fillColour_ = colour;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(areas.size());
+    for (const TArea& area : areas)
+        if (area.Width > 0 && area.Height > 0)
+            rectangles.push_back({static_cast<std::int16_t>(area.Left), static_cast<std::int16_t>(area.Top),
+                                  static_cast<std::uint16_t>(area.Width), static_cast<std::uint16_t>(area.Height)});
+    xcb_poly_fill_rectangle(connection_, window_, gc_, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+}
+
+bool TWindowFrames::CopyLast(TPixel* to) const
+{
+    if (frame_.empty()) return false;
+    std::copy(frame_.begin(), frame_.end(), to);
+    return true;
+}
