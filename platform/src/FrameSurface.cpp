@@ -5,6 +5,16 @@
 #include <QGuiApplication>
 #include <QImage>
 
+namespace {
+
+// Frames on their way to the server at once. The window never waits for a
+// frame to be taken before drawing the next, and with two a frame still
+// often waited for the server's answer about the one before last; eight
+// kept the program from waiting in most rounds of the window benchmark.
+constexpr std::size_t FramesInFlight = 8;
+
+} // namespace
+
 FrameSurface::FrameSurface(QWidget* parent, std::function<void()> lost) : QWidget(parent), lost_(std::move(lost))
 {
     // A window of its own, under the form's, while the form and the rest of
@@ -29,7 +39,7 @@ std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, const std::s
     // the window's events itself.
     TWindowFrames::TOpening opening = TWindowFrames::Open(displayName, static_cast<unsigned long>(surface->winId()),
                                                           TFrameTransports::SharedMemoryOnly, TWindowEvents::Ignored,
-                                                          x11->connection());
+                                                          FramesInFlight, x11->connection());
     if (!opening.Frames) return nullptr;
     surface->frames_ = std::move(opening.Frames);
     return surface;

@@ -26,6 +26,11 @@ constexpr int FrameRateCharacters = 14;
 // large window, so that it reads like a font of 14 to 28 pixels.
 int FrameRateScale(int windowHeight) { return std::clamp(windowHeight / 240, 2, 4); }
 
+// Bands on their way at once: one enlarged while the server takes the
+// other. The saver waits for each whole frame to be taken, so more would
+// only hold memory.
+constexpr std::size_t BandsInFlight = 2;
+
 // A screensaver holds nothing that needs saving, and the X server frees
 // what its connection held, so an ending signal ends the program at once,
 // from the handler. That meets the framework's request whatever the program
@@ -254,7 +259,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     std::unique_ptr<TForeignWindow> window(new TForeignWindow());
     TWatch& x = *window->x_;
     TWindowFrames::TOpening opening = TWindowFrames::Open(request.DisplayName, request.WindowId,
-                                                          TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched);
+                                                          TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched, BandsInFlight);
     if (!opening.Frames) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opening.Error.c_str());
         return {nullptr, 1};

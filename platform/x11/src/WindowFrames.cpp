@@ -20,9 +20,6 @@ constexpr int LargestSide = 32767;
 // window of any size takes requests, and memory, of a bounded size.
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
 
-// Bands on their way at once: one being enlarged while the server takes the other.
-constexpr std::size_t SegmentsInFlight = 2;
-
 // A put request's own fields before its data, in bytes.
 constexpr std::size_t PutImageHeader = 24;
 
@@ -79,7 +76,7 @@ std::string Hex(unsigned long id)
 } // namespace
 
 TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
-                                            TWindowEvents events, xcb_connection_t* maker)
+                                            TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker)
 {
     if (maker != nullptr) {
         if (xcb_connection_has_error(maker) != 0) return {nullptr, "the toolkit's connection has broken"};
@@ -118,7 +115,7 @@ TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsi
     const std::uint32_t values[] = {NativePixel(0, *layout), 0};
     xcb_create_gc(connection, frames->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
 
-    const bool shared = frames->ShareMemory();
+    const bool shared = frames->ShareMemory(std::max<std::size_t>(inFlight, 1));
     if (!shared && transports == TFrameTransports::SharedMemoryOnly)
         return {nullptr, "the display '" + shown + "' cannot share memory with this program"};
     // Through the connection a band is one request, which may be the largest the server takes.
@@ -146,11 +143,11 @@ TWindowFrames::~TWindowFrames()
     xcb_disconnect(connection_);
 }
 
-bool TWindowFrames::ShareMemory()
+bool TWindowFrames::ShareMemory(std::size_t count)
 {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
     if (extension == nullptr || extension->present == 0) return false;
-    for (std::size_t i = 0; i < SegmentsInFlight; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         Segment segment;
         segment.memory = TSharedMemory::Map(BandBytes);
         if (!segment.memory) break;
@@ -161,7 +158,7 @@ bool TWindowFrames::ShareMemory()
         if (refused || xcb_connection_has_error(connection_) != 0) break;
         segments_.push_back(std::move(segment));
     }
-    if (segments_.size() == SegmentsInFlight) return true;
+    if (segments_.size() == count) return true;
     // Nothing stays mapped that will not be used.
     for (Segment& segment : segments_) xcb_shm_detach(connection_, segment.id);
     segments_.clear();
@@ -195,19 +192,27 @@ bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlace
     if (width < 1 || height < 1 || scale < 1 || width > LargestSide / scale || height > LargestSide / scale) return false;
     if (Broken()) return false;
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    frame_.assign(pixels, pixels + count);
     if (layout_ != FrameLayout) {
         native_.resize(count);
         NativePixels(pixels, count, layout_, native_.data());
     }
     frameWidth_ = width;
     frameHeight_ = height;
-    return PutAgain(placement, shown);
+    const bool put = PutFrom(layout_ == FrameLayout ? pixels : native_.data(), placement, shown);
+    // Kept while the server takes the frame.
+    frame_.assign(pixels, pixels + count);
+    return put;
 }
 
 bool TWindowFrames::PutAgain() { return PutAgain(placement_, shown_); }
 
 bool TWindowFrames::PutAgain(TFramePlacement placement, TArea shown)
+{
+    if (frame_.empty()) return !Broken();
+    return PutFrom(layout_ == FrameLayout ? frame_.data() : native_.data(), placement, shown);
+}
+
+bool TWindowFrames::PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown)
 {
     if (Broken()) return false;
     placement_ = placement;
@@ -217,11 +222,9 @@ bool TWindowFrames::PutAgain(TFramePlacement placement, TArea shown)
     // window's events, which it then takes itself.
     if (events_ == TWindowEvents::Ignored)
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
-    if (frame_.empty()) return true;
     const TArea frameArea{placement.Left, placement.Top, frameWidth_ * placement.Scale, frameHeight_ * placement.Scale};
     const TArea area = Intersection(frameArea, Intersection(shown, {0, 0, LargestSide, LargestSide}));
     if (area.Width == 0 || area.Height == 0) return true;
-    const std::uint32_t* native = layout_ == FrameLayout ? frame_.data() : native_.data();
     // Rows padded to 32 bits, as the server reads them.
     const std::size_t bytesPerLine = (static_cast<std::size_t>(area.Width) * layout_.BitsPerPixel / 8 + 3) / 4 * 4;
     const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(largestBand_ / bytesPerLine, 1, area.Height));

@@ -50,13 +50,14 @@ public:
         std::string Error;
     };
     // Opens a connection to the display named (empty: the one DISPLAY
-    // names) for the window with this id (the root window for 0). When the
+    // names) for the window with this id (the root window for 0), with this
+    // many segments, so bands, on their way at once. When the
     // window is another connection's new one, that connection's requests are
     // waited for first. Refuses a window of another visual than true colour
     // of 15 bits or more, and, for SharedMemoryOnly, a server that cannot
     // share memory with this process.
     static TOpening Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
-                         TWindowEvents events, xcb_connection_t* maker = nullptr);
+                         TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr);
     ~TWindowFrames();
     TWindowFrames(const TWindowFrames&) = delete;
     TWindowFrames& operator=(const TWindowFrames&) = delete;
@@ -101,10 +102,12 @@ private:
     };
 
     TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events);
-    // Maps and attaches every segment; false, keeping none, when the server refuses them.
-    bool ShareMemory();
+    // Maps and attaches this many segments; false, keeping none, when the server refuses them.
+    bool ShareMemory(std::size_t count);
     // Waits until the server is done with the segment.
     void Settle(Segment& segment);
+    // Puts the part of the frame in these native pixels that falls in shown.
+    bool PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown);
     void PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine);
 
     xcb_connection_t* connection_;
