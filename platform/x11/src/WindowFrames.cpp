@@ -20,6 +20,11 @@ constexpr int LargestSide = 32767;
 // window of any size takes requests, and memory, of a bounded size.
 constexpr std::size_t BandBytes = std::size_t{1} << 20;
 
+// Through the connection, bands of a quarter of a mebibyte: in the saver
+// benchmark, requests of a whole mebibyte cost the server half as much
+// again per pixel.
+constexpr std::size_t ConnectionBandBytes = std::size_t{1} << 18;
+
 // A put request's own fields before its data, in bytes.
 constexpr std::size_t PutImageHeader = 24;
 
@@ -120,7 +125,7 @@ TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsi
         return {nullptr, "the display '" + shown + "' cannot share memory with this program"};
     // Through the connection a band is one request, which may be the largest the server takes.
     const std::size_t requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(connection)) * 4;
-    frames->largestBand_ = shared ? BandBytes : std::min(BandBytes, requestBytes - PutImageHeader);
+    frames->largestBand_ = shared ? BandBytes : std::min(ConnectionBandBytes, requestBytes - PutImageHeader);
     return {std::move(frames), {}};
 }
 
