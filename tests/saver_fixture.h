@@ -3,6 +3,7 @@
 // A viewer drawing as a screensaver into a plain X window that the test
 // made, and the waits and words the screensaver tests share.
 #include "frame_check.h"
+#include "viewers.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>

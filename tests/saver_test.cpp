@@ -26,8 +26,8 @@ enum class TNaming { WindowIdDecimal, WindowIdHex, RootWithScreensaverWindow, Ro
 
 struct SaverCase {
     const char* name;
-    const char* path;
-    bool fast;
+    TViewerUnderTest viewer;
+    TProgramKind program;
     TNaming naming;
 };
 
@@ -48,7 +48,7 @@ protected:
         char id[32];
         std::snprintf(id, sizeof id, c.naming == TNaming::WindowIdHex ? "0x%lx" : "%lu", window_);
         if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
-        command.push_back(c.path);
+        command.push_back(PathOf(c.viewer, c.program));
         if (c.naming == TNaming::RootWithScreensaverWindow || c.naming == TNaming::RootAndWindowId) command.push_back("--root");
         if (c.naming != TNaming::RootWithScreensaverWindow) command.insert(command.end(), {"--window-id", id});
         command.insert(command.end(), extra.begin(), extra.end());
@@ -62,7 +62,7 @@ protected:
 
     std::string WhatIsWrong(const Shot& shot, int scale, int left, int top) const
     {
-        return WhatIsWrongWithFrame(shot, GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth, {scale, left, top});
+        return WhatIsWrongWithFrame(shot, GetParam().viewer.kind, {scale, left, top});
     }
 
     // Waits until the picture is right, and returns it.
@@ -84,7 +84,7 @@ protected:
     // The scale and offset the frame must take in a window of this size.
     std::tuple<int, int, int> Placement(int width, int height) const
     {
-        const auto [scale, left, top] = PlacementIn(GetParam().fast ? TFrameKind::Fast : TFrameKind::Smooth, width, height);
+        const auto [scale, left, top] = PlacementIn(GetParam().viewer.kind, width, height);
         return {scale, left, top};
     }
 
@@ -98,9 +98,9 @@ TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
     StartViewer();
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     // The sizes the framework's 640 x 480 window gives: 2 at 120, 40 and 8 at 0, 0.
-    EXPECT_EQ(scale, GetParam().fast ? 8 : 2);
-    EXPECT_EQ(left, GetParam().fast ? 0 : 120);
-    EXPECT_EQ(top, GetParam().fast ? 0 : 40);
+    EXPECT_EQ(scale, GetParam().viewer.Fast() ? 8 : 2);
+    EXPECT_EQ(left, GetParam().viewer.Fast() ? 0 : 120);
+    EXPECT_EQ(top, GetParam().viewer.Fast() ? 0 : 40);
     const Shot first = ExpectPicture(scale, left, top);
     ExpectChanging(first);
     EXPECT_EQ(RunCommand("xdotool search --pid " + std::to_string(program_->Pid()) + " 2>/dev/null"), "")
@@ -181,7 +181,7 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     const std::optional<int> status = program_->WaitExit(EndingTime);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_EQ(*status, 1) << Said();
-    const std::string program = GetParam().fast ? "quellet" : "orlume";
+    const std::string program = GetParam().viewer.name;
     EXPECT_EQ(Said().rfind(program + ": the X11 connection to display ':", 0), 0u) << Said();
 }
 
@@ -241,10 +241,9 @@ TEST_P(FastSaver, SolidFillsTheShapes)
 // A pace: the time between frames that the options ask for.
 struct PaceCase {
     const char* name;
-    const char* path;
+    TViewerUnderTest viewer;
     std::vector<std::string> options;
     std::chrono::milliseconds pause;
-    TFrameKind kind;
 };
 
 void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
@@ -259,10 +258,10 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     XSession x;
     const unsigned long window = CreatePlainWindow(x.Connection(), WindowWidth, WindowHeight);
     const PaceCase& c = GetParam();
-    std::vector<std::string> command{c.path, "--window-id", std::to_string(window)};
+    std::vector<std::string> command{c.viewer.path, "--window-id", std::to_string(window)};
     command.insert(command.end(), c.options.begin(), c.options.end());
     const ChildProcess program(command, -1, SaidFile(x));
-    const TPlacement placement = PlacementIn(c.kind, WindowWidth, WindowHeight);
+    const TPlacement placement = PlacementIn(c.viewer.kind, WindowWidth, WindowHeight);
     // The first frame, then the count.
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
     while (Grab(x.Connection(), window, 0, 0, 1, 1).At(0, 0) == 0xFFFFFFu && std::chrono::steady_clock::now() < deadline)
@@ -276,16 +275,16 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, SaverPace,
-                         ::testing::Values(PaceCase{"quellet", QUELLET_PATH, {}, 100ms, TFrameKind::Fast},
-                                           PaceCase{"quelletSolid", QUELLET_PATH, {"--solid"}, 100ms, TFrameKind::Fast},
-                                           PaceCase{"orlumeDefault", ORLUME_PATH, {}, 10ms, TFrameKind::Smooth},
-                                           PaceCase{"orlumeDelay200ms", ORLUME_PATH, {"--delay", "200000"}, 200ms, TFrameKind::Smooth}),
+                         ::testing::Values(PaceCase{"quellet", Quellet, {}, 100ms},
+                                           PaceCase{"quelletSolid", Quellet, {"--solid"}, 100ms},
+                                           PaceCase{"orlumeDefault", Orlume, {}, 10ms},
+                                           PaceCase{"orlumeDelay200ms", Orlume, {"--delay", "200000"}, 200ms}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A pace the settings dialog can give, from none at all to the longest.
 struct Pace {
     const char* name;
-    const char* path;
+    TViewerUnderTest viewer;
     std::vector<std::string> options;
 };
 
@@ -298,7 +297,7 @@ protected:
     void SetUp() override
     {
         window_ = CreatePlainWindow(x_.Connection(), WindowWidth, WindowHeight);
-        std::vector<std::string> command{std::get<0>(GetParam()).path, "--window-id", std::to_string(window_)};
+        std::vector<std::string> command{std::get<0>(GetParam()).viewer.path, "--window-id", std::to_string(window_)};
         const std::vector<std::string>& options = std::get<0>(GetParam()).options;
         command.insert(command.end(), options.begin(), options.end());
         program_.emplace(command, -1, SaidFile(x_));
@@ -360,12 +359,12 @@ TEST_P(SaverEndingInAGrab, EndsOnTheSignalWhileAnotherClientGrabsTheServer)
 
 INSTANTIATE_TEST_SUITE_P(
     EachPaceEachSignal, SaverEnding,
-    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}},
-                                         Pace{"orlumeDelay1", ORLUME_PATH, {"--delay", "1"}},
-                                         Pace{"orlumeDefault", ORLUME_PATH, {}},
-                                         Pace{"orlumeLongest", ORLUME_PATH, {"--delay", "10000000"}},
-                                         Pace{"quellet", QUELLET_PATH, {}},
-                                         Pace{"quelletSolid", QUELLET_PATH, {"--solid"}}),
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", Orlume, {"--delay", "0"}},
+                                         Pace{"orlumeDelay1", Orlume, {"--delay", "1"}},
+                                         Pace{"orlumeDefault", Orlume, {}},
+                                         Pace{"orlumeLongest", Orlume, {"--delay", "10000000"}},
+                                         Pace{"quellet", Quellet, {}},
+                                         Pace{"quelletSolid", Quellet, {"--solid"}}),
                        ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
@@ -387,7 +386,7 @@ TEST_P(SaverEndingInAStorm, EndsWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(
     SomePaces, SaverEndingInAStorm,
-    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}}, Pace{"quellet", QUELLET_PATH, {}}),
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", Orlume, {"--delay", "0"}}, Pace{"quellet", Quellet, {}}),
                        ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + sigabbrev_np(std::get<1>(info.param));
@@ -395,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     SomePaces, SaverEndingInAGrab,
-    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", ORLUME_PATH, {"--delay", "0"}}, Pace{"quellet", QUELLET_PATH, {}}),
+    ::testing::Combine(::testing::Values(Pace{"orlumeDelay0", Orlume, {"--delay", "0"}}, Pace{"quellet", Quellet, {}}),
                        ::testing::Values(SIGTERM)),
     [](const auto& info) { return std::string(std::get<0>(info.param).name); });
 
@@ -425,27 +424,27 @@ TEST(SaverStart, RefusesWhatCannotWork)
 
 INSTANTIATE_TEST_SUITE_P(
     EachViewerEachNaming, Saver,
-    ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
-                      SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
-                      SaverCase{"orlumePreview", ORLUME_PATH, false, TNaming::RootAndWindowId},
-                      SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
-                      SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow},
+    ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TNaming::WindowIdDecimal},
+                      SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumePreview", Orlume, TProgramKind::Window, TNaming::RootAndWindowId},
+                      SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TNaming::WindowIdHex},
+                      SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
                       // The screensaver programs that frameworks start, which load no toolkit.
-                      SaverCase{"orlumeProgramRoot", ORLUME_HACK_PATH, false, TNaming::RootWithScreensaverWindow},
-                      SaverCase{"orlumeProgramPreview", ORLUME_HACK_PATH, false, TNaming::RootAndWindowId},
-                      SaverCase{"quelletProgramWindowId", QUELLET_HACK_PATH, true, TNaming::WindowIdDecimal}),
+                      SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumeProgramPreview", Orlume, TProgramKind::Screensaver, TNaming::RootAndWindowId},
+                      SaverCase{"quelletProgramWindowId", Quellet, TProgramKind::Screensaver, TNaming::WindowIdDecimal}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, FastSaver,
-                         ::testing::Values(SaverCase{"quelletWindowIdHex", QUELLET_PATH, true, TNaming::WindowIdHex},
-                                           SaverCase{"quelletRoot", QUELLET_PATH, true, TNaming::RootWithScreensaverWindow},
-                                           SaverCase{"quelletProgramRoot", QUELLET_HACK_PATH, true, TNaming::RootWithScreensaverWindow}),
+                         ::testing::Values(SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TNaming::WindowIdHex},
+                                           SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
+                                           SaverCase{"quelletProgramRoot", Quellet, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, SmoothSaver,
-                         ::testing::Values(SaverCase{"orlumeWindowId", ORLUME_PATH, false, TNaming::WindowIdDecimal},
-                                           SaverCase{"orlumeRoot", ORLUME_PATH, false, TNaming::RootWithScreensaverWindow},
-                                           SaverCase{"orlumeProgramRoot", ORLUME_HACK_PATH, false, TNaming::RootWithScreensaverWindow}),
+                         ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TNaming::WindowIdDecimal},
+                                           SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
+                                           SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

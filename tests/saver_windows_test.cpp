@@ -217,8 +217,7 @@ TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
 struct DepthCase {
     const char* name;
     int depth;
-    const char* path;
-    TFrameKind kind;
+    TViewerUnderTest viewer;
 };
 
 void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
@@ -230,18 +229,18 @@ TEST_P(SaverScreens, DrawTheFrameExactlyInTheScreensOwnPixels)
 {
     XSession x(GetParam().depth);
     const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
-    const SaverIn saver(x, window, GetParam().path);
-    const TPlacement placement = PlacementIn(GetParam().kind, 640, 480);
+    const SaverIn saver(x, window, GetParam().viewer.path);
+    const TPlacement placement = PlacementIn(GetParam().viewer.kind, 640, 480);
     WaitForPicture(x, window, {0, 0, 640, 480},
-                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, GetParam().kind, placement); }, saver.Program());
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, GetParam().viewer.kind, placement); }, saver.Program());
     EXPECT_EQ(saver.Said(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SaverScreens,
-                         ::testing::Values(DepthCase{"quellet15", 15, QUELLET_PATH, TFrameKind::Fast},
-                                           DepthCase{"quellet16", 16, QUELLET_PATH, TFrameKind::Fast},
-                                           DepthCase{"orlume30", 30, ORLUME_PATH, TFrameKind::Smooth},
-                                           DepthCase{"quellet30", 30, QUELLET_PATH, TFrameKind::Fast}),
+                         ::testing::Values(DepthCase{"quellet15", 15, Quellet},
+                                           DepthCase{"quellet16", 16, Quellet},
+                                           DepthCase{"orlume30", 30, Orlume},
+                                           DepthCase{"quellet30", 30, Quellet}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The shared memory segments a process has mapped.
@@ -274,13 +273,13 @@ TEST_P(SaverTransport, DrawsTheSameFrameEitherWay)
     XSession x(24, c.serverOptions);
     std::vector<std::string> options;
     if (c.overTcp) options = {"-display", std::string("127.0.0.1") + std::getenv("DISPLAY")};
-    for (const auto& [path, kind] : {std::pair{ORLUME_PATH, TFrameKind::Smooth}, std::pair{QUELLET_PATH, TFrameKind::Fast}}) {
+    for (const TViewerUnderTest& viewer : Viewers) {
         const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
-        const SaverIn saver(x, window, path, options);
-        const TPlacement placement = PlacementIn(kind, 640, 480);
-        WaitForPicture(x, window, {0, 0, 640, 480}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, kind, placement); },
-                       saver.Program());
-        EXPECT_EQ(SharedSegments(saver.Program()), c.segments) << path;
+        const SaverIn saver(x, window, viewer.path, options);
+        const TPlacement placement = PlacementIn(viewer.kind, 640, 480);
+        WaitForPicture(x, window, {0, 0, 640, 480},
+                       [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); }, saver.Program());
+        EXPECT_EQ(SharedSegments(saver.Program()), c.segments) << viewer.name;
         EXPECT_EQ(saver.Said(), "");
         DestroyWindow(x.Connection(), window);
         EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();

@@ -20,3 +20,11 @@ inline constexpr TViewerUnderTest Quellet{"quellet", QUELLET_PATH, QUELLET_HACK_
 inline constexpr TViewerUnderTest Viewers[] = {Orlume, Quellet};
 
 inline void PrintTo(const TViewerUnderTest& viewer, std::ostream* out) { *out << viewer.name; }
+
+// Which of a viewer's programs a case starts.
+enum class TProgramKind { Window, Screensaver };
+
+inline const char* PathOf(const TViewerUnderTest& viewer, TProgramKind program)
+{
+    return program == TProgramKind::Screensaver ? viewer.saverPath : viewer.path;
+}
