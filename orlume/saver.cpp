@@ -3,9 +3,11 @@
 #include "field.h"
 #include "platform/ForeignWindow.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace orlume {
 
@@ -39,12 +41,22 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
     if (!opened.Window) return opened.Status;
     TForeignWindow& screen = *opened.Window;
-    SeedBlobs();
+    // One animation of its own blobs for each monitor the window spans.
+    std::vector<std::array<TBlob, BlobCount>> animations;
     TBitmap frame(FieldSize, FieldSize);
     do {
-        RenderFrame(frame);
-        screen.Present(frame);
-        MoveBlobs();
+        while (animations.size() < static_cast<std::size_t>(screen.Animations())) {
+            SeedBlobs();
+            animations.push_back(BlobSet);
+        }
+        animations.resize(static_cast<std::size_t>(screen.Animations()));
+        for (std::size_t each = 0; each < animations.size(); ++each) {
+            BlobSet = animations[each];
+            RenderFrame(frame);
+            screen.Present(frame, static_cast<int>(each));
+            MoveBlobs();
+            animations[each] = BlobSet;
+        }
     } while (screen.Wait(std::chrono::microseconds(delay)));
     // The window went away: the framework is done with the saver.
     return 0;

@@ -3,7 +3,9 @@
 #include "field.h"
 #include "platform/ForeignWindow.h"
 
+#include <array>
 #include <chrono>
+#include <vector>
 
 namespace quellet {
 
@@ -27,14 +29,24 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     if (!opened.Window) return opened.Status;
     TForeignWindow& screen = *opened.Window;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
-    SeedBlobs();
     BuildFalloffTable();
+    // One animation of its own blobs for each monitor the window spans.
+    std::vector<std::array<TFastBlob, BlobCount>> animations;
     TBitmap frame(FieldWidth, FieldHeight);
     // The first frame at once, then one after each pause.
     do {
-        RenderFrame(frame, mode);
-        screen.Present(frame);
-        MoveBlobs();
+        while (animations.size() < static_cast<std::size_t>(screen.Animations())) {
+            SeedBlobs();
+            animations.push_back(BlobSet);
+        }
+        animations.resize(static_cast<std::size_t>(screen.Animations()));
+        for (std::size_t each = 0; each < animations.size(); ++each) {
+            BlobSet = animations[each];
+            RenderFrame(frame, mode);
+            screen.Present(frame, static_cast<int>(each));
+            MoveBlobs();
+            animations[each] = BlobSet;
+        }
     } while (screen.Wait(FramePause));
     // The window went away: the framework is done with the saver.
     return 0;

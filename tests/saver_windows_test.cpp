@@ -332,3 +332,63 @@ TEST(SaverWindows, LeaveNoSharedMemoryBehind)
 }
 
 } // namespace
+
+// A window that spans monitors shows one animation on each, centred on the
+// monitor's part of the window, black around it; the root window of two
+// monitors of unequal size is the case that matters most. (Where no monitor
+// shows the window, below the smaller one, the server holds no pixels to
+// read back.)
+struct MonitorCase {
+    const char* name;
+    // The window in root coordinates; none: the root window itself.
+    std::optional<Area> window;
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* out) { *out << c.name; }
+
+class SaverMonitors : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
+{
+    constexpr Area Left{0, 0, 1280, 1024};
+    constexpr Area Right{1280, 0, 1024, 768};
+    XSession x({{Left.width, Left.height}, {Right.width, Right.height}});
+    const MonitorCase& c = GetParam();
+    const Area box = c.window.value_or(Area{0, 0, Left.width + Right.width, Left.height});
+    unsigned long window = ScreenRoot(x.Connection());
+    if (c.window) {
+        window = CreatePlainWindow(x.Connection(), box.width, box.height);
+        MoveWindow(x.Connection(), window, box.left, box.top);
+    }
+    for (const TViewerUnderTest& viewer : Viewers) {
+        const SaverIn saver(x, window, viewer.path);
+        // Each monitor's frame at its own size, one pixel a frame pixel.
+        std::vector<std::vector<std::uint32_t>> frames;
+        for (const Area& monitor : {Left, Right}) {
+            // The monitor's part of the window, in the window's coordinates.
+            const int left = std::max(monitor.left, box.left);
+            const int top = std::max(monitor.top, box.top);
+            const Area part{left - box.left, top - box.top, std::min(monitor.left + monitor.width, box.left + box.width) - left,
+                            std::min(monitor.top + monitor.height, box.top + box.height) - top};
+            const TPlacement placement = PlacementIn(viewer.kind, part.width, part.height);
+            const Shot shot = WaitForPicture(
+                x, window, part, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); },
+                saver.Program());
+            const auto [frameWidth, frameHeight] = viewer.Fast() ? std::pair{80, 60} : std::pair{200, 200};
+            std::vector<std::uint32_t>& frame = frames.emplace_back();
+            for (int y = 0; y < frameHeight; ++y)
+                for (int x = 0; x < frameWidth; ++x)
+                    frame.push_back(shot.At(placement.left + x * placement.scale, placement.top + y * placement.scale));
+        }
+        // Blobs of their own: the two pictures differ.
+        EXPECT_NE(frames[0], frames[1]) << viewer.name;
+        kill(saver.Program().Pid(), SIGTERM);
+        EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
+        EXPECT_EQ(saver.Said(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoMonitors, SaverMonitors,
+                         ::testing::Values(MonitorCase{"RootWindow", std::nullopt},
+                                           MonitorCase{"WindowAcrossTheSeam", Area{1000, 100, 600, 800}}),
+                         [](const auto& info) { return std::string(info.param.name); });

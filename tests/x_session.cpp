@@ -5,6 +5,7 @@
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fcntl.h>
@@ -117,33 +118,69 @@ int IgnoreXError(_XDisplay*, XErrorEvent*) { return 0; }
 
 } // namespace
 
-XSession::XSession(int depth, const std::vector<std::string>& serverOptions)
+namespace {
+
+std::string MakeRuntimeDir()
 {
-    XSetErrorHandler(IgnoreXError);
     // A runtime directory of its own, as a desktop session has; it also keeps
     // what the X server and the window manager write on standard error (the
     // server's talk of displays already in use) away from the test's output.
     char runtime[] = "/tmp/metaballs-xdg-XXXXXX";
     if (mkdtemp(runtime) == nullptr) throw std::runtime_error("cannot make a runtime directory");
-    runtimeDir_ = runtime;
     setenv("XDG_RUNTIME_DIR", runtime, 1);
+    return runtime;
+}
 
-    const std::string serverLog = runtimeDir_ + "/xvfb.log";
+} // namespace
+
+std::string XSession::StartServer(std::optional<ChildProcess>& server, std::vector<std::string> command, const std::string& log)
+{
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset",
-                                    "-displayfd", std::to_string(pipeFds[1])};
-    server.insert(server.end(), serverOptions.begin(), serverOptions.end());
-    server_.emplace(server, pipeFds[1], serverLog);
+    command.insert(command.end(), {"-displayfd", std::to_string(pipeFds[1])});
+    server.emplace(command, pipeFds[1], log);
     close(pipeFds[1]);
     std::string number;
     char c = 0;
     while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
     close(pipeFds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start: " + FileText(serverLog));
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (number.empty()) throw std::runtime_error(command.front() + " did not start: " + FileText(log));
+    return number;
+}
+
+XSession::XSession(int depth, const std::vector<std::string>& serverOptions)
+{
+    XSetErrorHandler(IgnoreXError);
+    runtimeDir_ = MakeRuntimeDir();
+    std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"};
+    server.insert(server.end(), serverOptions.begin(), serverOptions.end());
+    setenv("DISPLAY", (":" + StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    StartSession();
+}
+
+XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
+{
+    XSetErrorHandler(IgnoreXError);
+    runtimeDir_ = MakeRuntimeDir();
+    int width = 0;
+    int height = 0;
+    std::vector<std::string> nested{"Xephyr", "+xinerama", "-nolisten", "tcp", "-noreset"};
+    for (const auto& [monitorWidth, monitorHeight] : monitors) {
+        width += monitorWidth;
+        height = std::max(height, monitorHeight);
+        nested.insert(nested.end(), {"-screen", std::to_string(monitorWidth) + "x" + std::to_string(monitorHeight)});
+    }
+    const std::vector<std::string> outer{"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                         "-nolisten", "tcp", "-noreset"};
+    setenv("DISPLAY", (":" + StartServer(outerServer_, outer, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    setenv("DISPLAY", (":" + StartServer(server_, nested, runtimeDir_ + "/xephyr.log")).c_str(), 1);
+    StartSession();
+}
+
+void XSession::StartSession()
+{
     display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr) throw std::runtime_error("cannot open the Xvfb display");
+    if (display_ == nullptr) throw std::runtime_error("cannot open the display");
 
     // openbox runs its startup command once it manages windows; the file
     // that command makes says the window manager is ready.
@@ -162,6 +199,7 @@ XSession::~XSession()
     if (display_ != nullptr) XCloseDisplay(display_);
     windowManager_.reset();
     server_.reset();
+    outerServer_.reset();
     if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_);
 }
 

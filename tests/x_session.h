@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The X connection, kept opaque so that Xlib's macros stay out of the tests.
@@ -51,6 +52,10 @@ public:
     // A screen of this depth in bits: 24, or 15, 16 and 30 for screens of
     // other kinds; the server takes the further options given.
     explicit XSession(int depth = 24, const std::vector<std::string>& serverOptions = {});
+    // A screen of monitors of these sizes (width, height), side by side from
+    // the left, joined by Xinerama: an Xephyr of as many screens, inside an
+    // Xvfb of its own.
+    explicit XSession(const std::vector<std::pair<int, int>>& monitors);
     ~XSession();
 
     _XDisplay* Connection() const { return display_; }
@@ -65,6 +70,14 @@ public:
     void ResumeServer();
 
 private:
+    // Starts an X server that takes -displayfd, with its log in the runtime
+    // directory, and returns its display's number.
+    std::string StartServer(std::optional<ChildProcess>& server, std::vector<std::string> command, const std::string& log);
+    // Connects to the display, and starts the window manager there.
+    void StartSession();
+
+    // The server that holds a nested one, when there is one.
+    std::optional<ChildProcess> outerServer_;
     std::optional<ChildProcess> server_;
     std::optional<ChildProcess> windowManager_;
     _XDisplay* display_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/ForeignWindow.h"
 
 #include "FrameRateMeter.h"
+#include "MonitorLayout.h"
+#include "Monitors.h"
 #include "OverlayText.h"
 #include "platform/EndingSignals.h"
 #include "platform/WindowFrames.h"
@@ -69,12 +71,20 @@ struct TForeignWindow::TWatch {
     int height = 0;
     // The part of the window that the screen can show, in the window's own coordinates.
     TArea visible{};
+    // The part of the window that each animation has: one per monitor it
+    // spans, or the whole window; and each one's last frame, kept to draw
+    // again when there are several (one is the presenter's to keep).
+    std::vector<TArea> areas{{0, 0, 0, 0}};
+    std::vector<std::vector<TPixel>> kept;
+    int monitorsChanged = 0;
     bool cleared = false;
     bool gone = false;
     bool redraw = false;
     bool shown = false;
     int frameWidth = 0;
     int frameHeight = 0;
+    // Where each animation's frame lies in its part.
+    TFramePlacement PlacementIn(TArea area) const;
     // The frame rate and the processor's load, drawn in white on black in the
     // bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
@@ -93,8 +103,10 @@ struct TForeignWindow::TWatch {
 
     void WatchAncestors();
     void FindVisibleArea();
-    // Draws the frame given, or the last one again.
-    void Draw(const TBitmap* frame);
+    // Draws an animation's frame, or its last one again.
+    void Draw(const TPixel* frame, std::size_t animation);
+    // Fills what no frame covers of the visible area with black.
+    void Clear();
     void DrawFrameRate();
     void HandleEvents();
     // The connection broke: the display went away.
@@ -131,31 +143,43 @@ void TForeignWindow::TWatch::FindVisibleArea()
     const auto geometry = Own(xcb_get_geometry_reply(connection, rootSize, nullptr));
     if (!position || !geometry) return;
     visible = Intersection({0, 0, width, height}, {-position->dst_x, -position->dst_y, geometry->width, geometry->height});
+    areas = MonitorLayout::AnimationAreas(MonitorsOf(connection, root), {position->dst_x, position->dst_y, width, height});
+    kept.resize(areas.size() > 1 ? areas.size() : 0);
 }
 
-void TForeignWindow::TWatch::Draw(const TBitmap* frame)
+TFramePlacement TForeignWindow::TWatch::PlacementIn(TArea area) const
 {
-    if (gone || (frame == nullptr && !shown)) return;
-    const int scale = ScaleToFit(frameWidth, frameHeight, width, height);
-    const TFramePlacement placement{scale, (width - frameWidth * scale) / 2, (height - frameHeight * scale) / 2};
-    const TArea frameArea{placement.Left, placement.Top, frameWidth * scale, frameHeight * scale};
-    const TArea shownArea = Intersection(frameArea, visible);
-    if (!cleared) {
-        // The margins only: under the frame, black would flash before the frame comes.
-        const int shownRight = shownArea.Left + shownArea.Width;
-        const int shownBottom = shownArea.Top + shownArea.Height;
-        const int visibleRight = visible.Left + visible.Width;
-        const int visibleBottom = visible.Top + visible.Height;
-        frames->Fill({{visible.Left, visible.Top, visible.Width, shownArea.Top - visible.Top},
-                      {visible.Left, shownBottom, visible.Width, visibleBottom - shownBottom},
-                      {visible.Left, shownArea.Top, shownArea.Left - visible.Left, shownArea.Height},
-                      {shownRight, shownArea.Top, visibleRight - shownRight, shownArea.Height}},
-                     0);
-        cleared = true;
+    const int scale = ScaleToFit(frameWidth, frameHeight, area.Width, area.Height);
+    return {scale, area.Left + (area.Width - frameWidth * scale) / 2, area.Top + (area.Height - frameHeight * scale) / 2};
+}
+
+void TForeignWindow::TWatch::Clear()
+{
+    // Around the frames only: under them, black would flash before the frame comes.
+    std::vector<TArea> frameAreas;
+    for (const TArea& area : areas) {
+        const TFramePlacement placement = PlacementIn(area);
+        frameAreas.push_back({placement.Left, placement.Top, frameWidth * placement.Scale, frameHeight * placement.Scale});
     }
-    if (frame != nullptr) frames->Put(frame->ScanLine(0), frame->Width(), frame->Height(), placement, shownArea);
-    else frames->PutAgain(placement, shownArea);
-    if (frameRate == TFrameRate::Shown) DrawFrameRate();
+    frames->Fill(MonitorLayout::Uncovered(visible, frameAreas), 0);
+    cleared = true;
+}
+
+void TForeignWindow::TWatch::Draw(const TPixel* frame, std::size_t animation)
+{
+    if (gone || (frame == nullptr && !shown) || animation >= areas.size()) return;
+    if (!cleared) Clear();
+    const TFramePlacement placement = PlacementIn(areas[animation]);
+    const TArea shownArea = Intersection(areas[animation], visible);
+    if (frame != nullptr) {
+        frames->Put(frame, frameWidth, frameHeight, placement, shownArea);
+        if (!kept.empty()) kept[animation].assign(frame, frame + static_cast<std::size_t>(frameWidth) * frameHeight);
+    } else if (kept.empty()) {
+        frames->PutAgain(placement, shownArea);
+    } else if (!kept[animation].empty()) {
+        frames->Put(kept[animation].data(), frameWidth, frameHeight, placement, shownArea);
+    }
+    if (frameRate == TFrameRate::Shown && animation == 0) DrawFrameRate();
     // One round trip a frame: the requests of a frame never pile up past what
     // the server has taken, however large the window.
     frames->Settle();
@@ -166,10 +190,12 @@ void TForeignWindow::TWatch::DrawFrameRate()
 {
     const std::vector<std::string>& lines = meter.Lines();
     if (lines.empty()) return;
-    const int scale = FrameRateScale(visible.Height);
-    const int left = visible.Left + FrameRateMargin;
+    // In the first animation's corner, on a monitor that shows it.
+    const TArea corner = Intersection(areas.front(), visible);
+    const int scale = FrameRateScale(corner.Height);
+    const int left = corner.Left + FrameRateMargin;
     const int textHeight = OverlayText::Height(static_cast<int>(lines.size()), scale);
-    const int top = visible.Top + visible.Height - FrameRateMargin - textHeight;
+    const int top = corner.Top + corner.Height - FrameRateMargin - textHeight;
     if (textStale || left != textLeft || top != textTop || scale != textScale) {
         textCells.clear();
         for (const TArea& cell : OverlayText::Cells(lines, scale))
@@ -201,7 +227,10 @@ void TForeignWindow::TWatch::HandleEvents()
         case XCB_REPARENT_NOTIFY: about = reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get())->window; break;
         case XCB_EXPOSE: about = reinterpret_cast<const xcb_expose_event_t*>(event.get())->window; break;
         case XCB_MAP_NOTIFY: about = reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->window; break;
-        default: continue;
+        default:
+            // The monitors changed: their parts of the window are others now.
+            if (monitorsChanged != 0 && type == monitorsChanged) redraw = true;
+            continue;
         }
         if (about != window) {
             // An ancestor moved, changed size or was put elsewhere: what the
@@ -244,7 +273,7 @@ void TForeignWindow::TWatch::HandleEvents()
         redraw = false;
         cleared = false;
         FindVisibleArea();
-        Draw(nullptr);
+        for (std::size_t animation = 0; animation < areas.size(); ++animation) Draw(nullptr, animation);
     }
 }
 
@@ -273,6 +302,8 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     x.height = x.frames->Height();
     x.frameRate = request.FrameRate;
     x.WatchAncestors();
+    x.areas = {{0, 0, x.width, x.height}};
+    x.monitorsChanged = WatchMonitors(x.connection, static_cast<xcb_window_t>(x.frames->Root()));
     x.FindVisibleArea();
     return {std::move(window), 0};
 }
@@ -285,14 +316,18 @@ int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth,
     return std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
 }
 
-void TForeignWindow::Present(const TBitmap& frame)
+int TForeignWindow::Animations() const { return static_cast<int>(x_->areas.size()); }
+
+void TForeignWindow::Present(const TBitmap& frame, int animation)
 {
-    if (x_->gone || frame.Width() == 0 || frame.Height() == 0) return;
+    if (x_->gone || frame.Width() == 0 || frame.Height() == 0 || animation < 0) return;
+    if (frame.Width() != x_->frameWidth || frame.Height() != x_->frameHeight) x_->cleared = false;
     x_->frameWidth = frame.Width();
     x_->frameHeight = frame.Height();
     x_->shown = true;
-    if (x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
-    x_->Draw(&frame);
+    // The frames a second are the first animation's.
+    if (animation == 0 && x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
+    x_->Draw(frame.ScanLine(0), static_cast<std::size_t>(animation));
 }
 
 bool TForeignWindow::Wait(std::chrono::microseconds duration)

@@ -10,8 +10,8 @@
 
 // Shows frames in an X11 window that another program owns, as screensaver
 // frameworks hand one to the programs they run: each frame at the largest
-// whole-number scale that fits the window, centred (offsets rounded down),
-// in sharp blocks on black, following the window when its size changes. It
+// whole-number scale that fits the window, or its part on one monitor,
+// centred (offsets rounded down), in sharp blocks on black, following the window when its size changes. It
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
 // as ignored) end the program at once with status 0, whatever it is doing;
 // the window going away makes Wait say to end.
@@ -34,10 +34,17 @@ public:
     TForeignWindow(const TForeignWindow&) = delete;
     TForeignWindow& operator=(const TForeignWindow&) = delete;
 
-    // Draws the frame, enlarged and centred, in the window's own pixel
-    // format, only as much of it as the screen can show; returns once the
-    // server has taken it.
-    void Present(const TBitmap& frame);
+    // The animations the window shows, each in a part of its own: one for
+    // each monitor it spans (RandR's, or Xinerama's), each monitor's part
+    // black where its frame does not reach; or one, in the whole window, for
+    // a window within one monitor. It may change at every Wait, as the
+    // window or the monitors do.
+    int Animations() const;
+    // Draws an animation's frame, enlarged and centred in its part, in the
+    // window's own pixel format, only as much of it as the screen can show;
+    // returns once the server has taken it. An animation beyond the count is
+    // drawn nowhere.
+    void Present(const TBitmap& frame, int animation = 0);
     // Handles the window's events for the given time, drawing the last frame
     // again at once when the window is exposed, resized or mapped, then
     // returns true; or returns false, at once, when the window has gone.
