@@ -1,5 +1,6 @@
 #include "platform/ForeignWindow.h"
 
+#include "DesktopWindow.h"
 #include "FrameRateMeter.h"
 #include "MonitorLayout.h"
 #include "Monitors.h"
@@ -63,6 +64,9 @@ ReplyOf<Reply> Own(Reply* reply)
 struct TForeignWindow::TWatch {
     // Caught from the start, before the display is opened.
     TEndingSignals signals{EndAtOnce};
+    // The background's own window, when the frames are the desktop's
+    // background; it goes after the frames put into it.
+    std::unique_ptr<TDesktopWindow> desktop;
     std::unique_ptr<TWindowFrames> frames;
     xcb_connection_t* connection = nullptr;
     std::string programName;
@@ -229,7 +233,11 @@ void TForeignWindow::TWatch::HandleEvents()
         case XCB_MAP_NOTIFY: about = reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->window; break;
         default:
             // The monitors changed: their parts of the window are others now.
-            if (monitorsChanged != 0 && type == monitorsChanged) redraw = true;
+            if (monitorsChanged != 0 && type == monitorsChanged) {
+                redraw = true;
+                // The background covers the whole screen, at its new size too.
+                if (desktop) desktop->FitRoot();
+            }
             continue;
         }
         if (about != window) {
@@ -287,8 +295,26 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     // The signals first: from here on they end the program at once.
     std::unique_ptr<TForeignWindow> window(new TForeignWindow());
     TWatch& x = *window->x_;
-    TWindowFrames::TOpening opening = TWindowFrames::Open(request.DisplayName, request.WindowId,
-                                                          TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched, BandsInFlight);
+    unsigned long windowId = request.WindowId;
+    if (request.Target == TSaverTarget::Background) {
+        // An X11 window in a Wayland session would be an ordinary window over the others.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland != nullptr && *wayland != '\0' && request.DisplayName.empty()) {
+            std::fprintf(stderr, "%s: in a Wayland session the desktop's background is not drawn yet; --background draws on X11\n",
+                         commandLine.ProgramName().c_str());
+            return {nullptr, 1};
+        }
+        TDesktopWindow::TOpening desktop = TDesktopWindow::Open(request.DisplayName, commandLine.ProgramName());
+        if (!desktop.Window) {
+            std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), desktop.Error.c_str());
+            return {nullptr, 1};
+        }
+        x.desktop = std::move(desktop.Window);
+        windowId = x.desktop->Window();
+    }
+    TWindowFrames::TOpening opening =
+        TWindowFrames::Open(request.DisplayName, windowId, TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched,
+                            BandsInFlight, x.desktop ? x.desktop->Connection() : nullptr);
     if (!opening.Frames) {
         std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opening.Error.c_str());
         return {nullptr, 1};

@@ -15,25 +15,34 @@ std::vector<TOption> TSaverCommandLine::Options()
 {
     return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
             {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
+            {"background", "", "draw as the desktop's background, below every window, one animation per monitor"},
             {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
 bool TSaverCommandLine::Requested(const TCommandLine& commandLine)
 {
-    return commandLine.Has("window-id") || commandLine.Has("root");
+    return commandLine.Has("window-id") || commandLine.Has("root") || commandLine.Has("background");
 }
 
 std::optional<int> TSaverCommandLine::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions)
 {
     viewerOptions.insert(viewerOptions.begin(), "fps");
     for (const std::string& option : viewerOptions)
-        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root or --window-id");
+        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root, --window-id or --background");
     return std::nullopt;
 }
 
 TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandLine)
 {
     TSaverRequest request;
+    if (commandLine.Has("background")) {
+        if (commandLine.Has("root") || commandLine.Has("window-id"))
+            return {std::nullopt, commandLine.Refuse("--background draws in windows of its own, not with --root or --window-id")};
+        request.Target = TSaverTarget::Background;
+        request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
+        request.DisplayName = commandLine.ValueOf("display").value_or("");
+        return {request, 0};
+    }
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
         const std::optional<unsigned long> parsed = ParseWindowId(*given);
         if (!parsed) return {std::nullopt, commandLine.Refuse("'" + *given + "' is not a window id")};

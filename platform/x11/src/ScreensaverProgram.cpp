@@ -9,5 +9,5 @@ int RunScreensaverProgram(int argc, char** argv, TProgramAbout about, std::optio
     TCommandLine commandLine(std::move(about));
     if (const auto status = commandLine.Read(argc, argv)) return *status;
     if (const auto status = runAsSaver(commandLine)) return *status;
-    return commandLine.Refuse("this program draws only into a window another program owns: give --root or --window-id ID");
+    return commandLine.Refuse("this program has no window of its own to open: give --root, --window-id ID or --background");
 }

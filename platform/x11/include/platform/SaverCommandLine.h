@@ -9,21 +9,28 @@
 // Whether the frames drawn per second show in the window's bottom-left corner.
 enum class TFrameRate { Hidden, Shown };
 
+// Whether the mode draws into a window another program owns, or into
+// windows of its own below every other, as the desktop's background.
+enum class TSaverTarget { GivenWindow, Background };
+
 // What a screensaver's command line and environment ask it to draw into.
 struct TSaverRequest {
+    TSaverTarget Target = TSaverTarget::GivenWindow;
     unsigned long WindowId = 0;                 // 0: the root window
     TFrameRate FrameRate = TFrameRate::Hidden;  // --fps
     std::string DisplayName;                    // -display's, or empty for DISPLAY's
 };
 
 // The screensaver mode's part of a command line, declared once for both
-// viewers: --root and --window-id, which name the window, and --fps. Each
+// viewers: --root and --window-id, which name the window, --background,
+// which asks for windows of its own, and --fps. Each
 // viewer adds its own options (--delay, --solid) and reads them itself.
 class TSaverCommandLine {
 public:
     // The options, for the program's declaration.
     static std::vector<TOption> Options();
-    // True when the command line names a window to draw in, so that the program runs as a screensaver.
+    // True when the command line names a window to draw in, or asks for the
+    // background, so that the program runs in the screensaver mode.
     static bool Requested(const TCommandLine& commandLine);
     // For a command line that names no window: refuses --fps, or the first of
     // the program's own screensaver options given, and returns the status to
@@ -32,7 +39,7 @@ public:
 
     // The request of a command line that names a window: the window
     // --window-id names or, for --root, the one XSCREENSAVER_WINDOW names or
-    // else the root window. When it cannot be read, the status to end with,
+    // else the root window; or the background, which takes neither. When it cannot be read, the status to end with,
     // its reason already said on standard error: 2 for a malformed id, as the
     // command line refuses, 1 for a variable that names no window.
     struct TReading {

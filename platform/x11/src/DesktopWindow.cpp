@@ -1,0 +1,89 @@
+#include "DesktopWindow.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::string(name).size()), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* property, const std::vector<const char*>& names)
+{
+    std::vector<xcb_atom_t> atoms;
+    for (const char* name : names) atoms.push_back(Atom(connection, name));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, property), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+}
+
+// The window's title, as every window manager reads it.
+constexpr char Title[] = "Metaballs";
+
+// WM_HINTS with only the input hint set, to false: the window takes no focus.
+constexpr std::uint32_t InputHint = 1;
+constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// _NET_WM_DESKTOP's value for a window on every workspace.
+constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
+
+} // namespace
+
+TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
+{
+    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
+    const std::string shown = name != nullptr ? name : "";
+    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen != nullptr ? screen->root : XCB_NONE));
+    if (xcb_connection_has_error(connection) != 0 || screen == nullptr) return {nullptr, "cannot open display '" + shown + "'"};
+
+    desktop->window_ = xcb_generate_id(connection);
+    // Black until the first frame, which comes at once.
+    const std::uint32_t values[] = {screen->black_pixel};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, desktop->window_, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const xcb_window_t window = desktop->window_;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
+                        8, sizeof Title - 1, Title);
+    // Instance and class, each ended by a zero byte.
+    const std::string windowClass = programName + '\0' + programName + '\0';
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, NoFocusHints);
+    SetAtoms(connection, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    SetAtoms(connection, window, "_NET_WM_STATE",
+             {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &EveryDesktop);
+    xcb_map_window(connection, window);
+    // Without a window manager to keep it there, below everything by itself.
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(connection);
+    return {std::move(desktop), {}};
+}
+
+TDesktopWindow::~TDesktopWindow()
+{
+    if (window_ != XCB_NONE && xcb_connection_has_error(connection_) == 0) xcb_destroy_window(connection_, window_);
+    xcb_disconnect(connection_);
+}
+
+void TDesktopWindow::FitRoot()
+{
+    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+    if (root == nullptr) return;
+    const std::uint32_t size[] = {root->width, root->height};
+    std::free(root);
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection_);
+}

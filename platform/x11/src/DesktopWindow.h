@@ -1,0 +1,36 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+
+// A window of the desktop's own type over the whole screen, for frames shown
+// as the desktop's background: below every other window, on every
+// workspace, in no taskbar or pager, taking no focus. It is made on a
+// connection of its own, which holds it for as long as the object lives.
+class TDesktopWindow {
+public:
+    struct TOpening {
+        std::unique_ptr<TDesktopWindow> Window;
+        std::string Error;
+    };
+    // Makes and shows the window on the display named (empty: the one
+    // DISPLAY names), titled "Metaballs" and of the program's class.
+    static TOpening Open(const std::string& displayName, const std::string& programName);
+    ~TDesktopWindow();
+    TDesktopWindow(const TDesktopWindow&) = delete;
+    TDesktopWindow& operator=(const TDesktopWindow&) = delete;
+
+    xcb_connection_t* Connection() const { return connection_; }
+    xcb_window_t Window() const { return window_; }
+    // Gives the window the root window's size again, after the screen's changed.
+    void FitRoot();
+
+private:
+    TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    xcb_window_t window_ = XCB_NONE;
+};

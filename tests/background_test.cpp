@@ -1,0 +1,111 @@
+// The viewers as the desktop's background on X11: a window of the desktop's
+// type below every other, with or without a compositing manager.
+#include "saver_fixture.h"
+#include "viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class TCompositor { None, Xcompmgr };
+
+struct BackgroundCase {
+    const char* name;
+    TViewerUnderTest viewer;
+    TCompositor compositor;
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
+
+class Background : public ::testing::TestWithParam<BackgroundCase> {};
+
+// Started after an ordinary window, the background goes below it: the
+// window stays whole while the frames go on around it.
+TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
+{
+    constexpr int ScreenWidth = 1024;
+    constexpr int ScreenHeight = 768;
+    const BackgroundCase& c = GetParam();
+    XSession x;
+    std::optional<ChildProcess> compositor;
+    if (c.compositor == TCompositor::Xcompmgr) {
+        compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
+        const auto end = std::chrono::steady_clock::now() + PictureTime;
+        while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+        ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
+    }
+    // A white window over the middle of the screen, where the frame lies.
+    const Area cover{400, 300, 240, 160};
+    const unsigned long window = CreatePlainWindow(x.Connection(), cover.width, cover.height);
+    MoveWindow(x.Connection(), window, cover.left, cover.top);
+
+    const ChildProcess program({c.viewer.path, "--background"}, -1, SaidFile(x));
+    const unsigned long root = ScreenRoot(x.Connection());
+    const TPlacement placement = PlacementIn(c.viewer.kind, ScreenWidth, ScreenHeight);
+    // The white window whole, and the frame in blocks in the rows above it.
+    const auto wrong = [&](const Shot& shot) -> std::string {
+        const Shot covered = Crop(shot, cover.left, cover.top, cover.width, cover.height);
+        if (std::any_of(covered.pixels.begin(), covered.pixels.end(), [](std::uint32_t p) { return p != 0xFFFFFFu; }))
+            return "the white window was drawn over";
+        return WhatIsWrongWithFrame(Crop(shot, 0, 0, ScreenWidth, cover.top), c.viewer.kind, placement);
+    };
+    const Shot first = WaitForPicture(x, root, {0, 0, ScreenWidth, ScreenHeight}, wrong, program);
+    // Frames go on, and the window stays whole in every one read.
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    int changes = 0;
+    Shot last = first;
+    while (changes < 3 && std::chrono::steady_clock::now() < deadline) {
+        Pause(20ms);
+        const Shot now = Grab(x.Connection(), root, 0, 0, ScreenWidth, ScreenHeight);
+        ASSERT_EQ(wrong(now), "");
+        if (now != last) ++changes;
+        last = now;
+    }
+    EXPECT_EQ(changes, 3) << "the background animates";
+    // Of the desktop's type, on every workspace (the window manager says so
+    // by the workspace it gives, not as a state), in no taskbar or pager.
+    const unsigned long background = FindWindow("Metaballs");
+    ASSERT_NE(background, 0u);
+    const std::string properties =
+        RunCommand("xprop -id " + std::to_string(background) + " _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_DESKTOP");
+    for (const char* expected : {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_BELOW",
+                                 "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP(CARDINAL) = 4294967295"})
+        EXPECT_NE(properties.find(expected), std::string::npos) << expected << " in " << properties;
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_EQ(SaidIn(x), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachViewerEachDesktop, Background,
+                         ::testing::Values(BackgroundCase{"orlume", Orlume, TCompositor::None},
+                                           BackgroundCase{"quellet", Quellet, TCompositor::None},
+                                           BackgroundCase{"orlumeComposited", Orlume, TCompositor::Xcompmgr},
+                                           BackgroundCase{"quelletComposited", Quellet, TCompositor::Xcompmgr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a screen of two monitors, one animation on each, centred on it.
+TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
+{
+    constexpr Area Left{0, 0, 1280, 1024};
+    constexpr Area Right{1280, 0, 1024, 768};
+    XSession x({{Left.width, Left.height}, {Right.width, Right.height}});
+    const unsigned long root = ScreenRoot(x.Connection());
+    for (const TViewerUnderTest& viewer : Viewers) {
+        const ChildProcess program({viewer.path, "--background"}, -1, SaidFile(x));
+        for (const Area& monitor : {Left, Right}) {
+            const TPlacement placement = PlacementIn(viewer.kind, monitor.width, monitor.height);
+            WaitForPicture(x, root, monitor, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); },
+                           program);
+        }
+        kill(program.Pid(), SIGTERM);
+        EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    }
+}
+
+} // namespace
