@@ -50,7 +50,8 @@ for viewer in orlume quellet; do
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }
   done
 done
-names="$(grep -h '^Name=' "$prefix"/share/applications/*.desktop | sort -u | wc -l)"
+# The entries' own names, not their actions'.
+names="$(for entry in "$prefix"/share/applications/*.desktop; do sed -n '1,/^$/{/^Name=/p}' "$entry"; done | sort -u | wc -l)"
 [ "$names" -eq 2 ] || { echo "FAIL: the two launchers need names of their own"; fail=1; }
 [ "$fail" -eq 0 ] && echo "installed layout is complete"
 exit "$fail"
