@@ -41,6 +41,7 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
         }
         animations.resize(static_cast<std::size_t>(screen.Animations()));
         for (std::size_t each = 0; each < animations.size(); ++each) {
+            if (!screen.Wants(static_cast<int>(each))) continue;
             BlobSet = animations[each];
             RenderFrame(frame, mode);
             screen.Present(frame, static_cast<int>(each));

@@ -9,7 +9,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 (cd "$scratch" && cmake --graphviz=graph.dot -S "$1" -B build >/dev/null)
 fail=0
-for target in platform_core platform_x11 orlume_field quellet_field orlume_saver quellet_saver orlume_hack quellet_hack; do
+for target in platform_core platform_x11 platform_wayland orlume_field quellet_field orlume_saver quellet_saver orlume_hack quellet_hack; do
   graph="$scratch/graph.dot.$target"
   [ -s "$graph" ] || { echo "FAIL: no graph of $target"; fail=1; continue; }
   ! grep -q 'Qt6' "$graph" || { echo "FAIL: $target depends on Qt:"; grep -o '"Qt6[^"]*"' "$graph" | sort -u; fail=1; }

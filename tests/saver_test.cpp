@@ -409,8 +409,8 @@ TEST(SaverStart, RefusesWhatCannotWork)
     // The screensaver program alone has no window of its own to open.
     EXPECT_EQ(run(ORLUME_HACK_PATH), "orlume: this program has no window of its own to open: give --root, --window-id ID or "
                                      "--background\nTry 'orlume --help' for more.\nstatus 2\n");
-    EXPECT_EQ(run(std::string("env WAYLAND_DISPLAY=wayland-0 ") + ORLUME_HACK_PATH + " --background"),
-              "orlume: in a Wayland session the desktop's background is not drawn yet; --background draws on X11\nstatus 1\n");
+    EXPECT_EQ(run(std::string("env XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=wayland-0 ") + ORLUME_HACK_PATH + " --background"),
+              "orlume: cannot connect to the Wayland compositor 'wayland-0'\nstatus 1\n");
     EXPECT_EQ(run(std::string(QUELLET_PATH) + " --background --root"),
               "quellet: --background draws in windows of its own, not with --root or --window-id\n"
               "Try 'quellet --help' for more.\nstatus 2\n");

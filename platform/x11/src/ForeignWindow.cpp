@@ -6,6 +6,7 @@
 #include "Monitors.h"
 #include "OverlayText.h"
 #include "platform/EndingSignals.h"
+#include "platform/WaylandBackground.h"
 #include "platform/WindowFrames.h"
 
 #include <xcb/xcb.h>
@@ -297,12 +298,17 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     TWatch& x = *window->x_;
     unsigned long windowId = request.WindowId;
     if (request.Target == TSaverTarget::Background) {
-        // An X11 window in a Wayland session would be an ordinary window over the others.
+        // In a Wayland session an X11 window would be an ordinary window over the others.
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (wayland != nullptr && *wayland != '\0' && request.DisplayName.empty()) {
-            std::fprintf(stderr, "%s: in a Wayland session the desktop's background is not drawn yet; --background draws on X11\n",
-                         commandLine.ProgramName().c_str());
-            return {nullptr, 1};
+            TWaylandBackground::TOpening background = TWaylandBackground::Open();
+            if (!background.Background) {
+                std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), background.Error.c_str());
+                return {nullptr, 1};
+            }
+            window->wayland_ = std::move(background.Background);
+            x.programName = commandLine.ProgramName();
+            return {std::move(window), 0};
         }
         TDesktopWindow::TOpening desktop = TDesktopWindow::Open(request.DisplayName, commandLine.ProgramName());
         if (!desktop.Window) {
@@ -342,10 +348,21 @@ int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth,
     return std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
 }
 
-int TForeignWindow::Animations() const { return static_cast<int>(x_->areas.size()); }
+int TForeignWindow::Animations() const
+{
+    if (wayland_) return wayland_->Animations();
+    return static_cast<int>(x_->areas.size());
+}
+
+bool TForeignWindow::Wants(int animation) const
+{
+    if (wayland_) return wayland_->Wants(animation);
+    return animation >= 0 && animation < Animations();
+}
 
 void TForeignWindow::Present(const TBitmap& frame, int animation)
 {
+    if (wayland_) return wayland_->Present(frame, animation);
     if (x_->gone || frame.Width() == 0 || frame.Height() == 0 || animation < 0) return;
     if (frame.Width() != x_->frameWidth || frame.Height() != x_->frameHeight) x_->cleared = false;
     x_->frameWidth = frame.Width();
@@ -359,6 +376,11 @@ void TForeignWindow::Present(const TBitmap& frame, int animation)
 bool TForeignWindow::Wait(std::chrono::microseconds duration)
 {
     using Clock = std::chrono::steady_clock;
+    if (wayland_) {
+        if (wayland_->Wait(duration)) return true;
+        std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", x_->programName.c_str());
+        _exit(1);
+    }
     const auto deadline = Clock::now() + duration;
     for (;;) {
         x_->HandleEvents();

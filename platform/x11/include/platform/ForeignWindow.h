@@ -15,6 +15,8 @@
 // creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
 // as ignored) end the program at once with status 0, whatever it is doing;
 // the window going away makes Wait say to end.
+class TWaylandBackground;
+
 class TForeignWindow {
 public:
     // The window a command line names, or, when it cannot be had, the status
@@ -40,6 +42,10 @@ public:
     // a window within one monitor. It may change at every Wait, as the
     // window or the monitors do.
     int Animations() const;
+    // True when the animation's frame is to be drawn now: always on X11; on
+    // Wayland when the compositor has asked for it, so that an output that
+    // is off or covered costs nothing.
+    bool Wants(int animation) const;
     // Draws an animation's frame, enlarged and centred in its part, in the
     // window's own pixel format, only as much of it as the screen can show;
     // returns once the server has taken it. An animation beyond the count is
@@ -57,5 +63,8 @@ private:
     struct TWatch;
     TForeignWindow();
 
+    // The ending signals, and on X11 the window and its frames.
     std::unique_ptr<TWatch> x_;
+    // The desktop's background under a Wayland compositor, which stands in for the window.
+    std::unique_ptr<TWaylandBackground> wayland_;
 };

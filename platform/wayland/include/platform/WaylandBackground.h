@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Frames as the desktop's background under a Wayland compositor: a surface
+// on the compositor's background layer (wlr-layer-shell) for each output,
+// over all of it, taking no input, each showing an animation of its own at
+// the largest whole scale that fits the output's device pixels, centred on
+// black. Outputs may come, go, and change size or scale at any time. A
+// frame is drawn only when the compositor has asked for one (a frame
+// callback), so that an output that is off or covered costs nothing.
+class TWaylandBackground {
+public:
+    struct TOpening {
+        std::unique_ptr<TWaylandBackground> Background;
+        std::string Error;
+    };
+    // Connects to the compositor WAYLAND_DISPLAY names; refuses one that
+    // offers no layer shell, or no shared memory buffers.
+    static TOpening Open();
+    ~TWaylandBackground();
+    TWaylandBackground(const TWaylandBackground&) = delete;
+    TWaylandBackground& operator=(const TWaylandBackground&) = delete;
+
+    // One animation per output, in the order the outputs came.
+    int Animations() const;
+    // True when the compositor waits for a frame of this animation.
+    bool Wants(int animation) const;
+    // Draws the animation's frame; nothing for one that is not wanted.
+    void Present(const TBitmap& frame, int animation);
+    // Handles the compositor's events for at least the given time, and then
+    // until some animation is wanted; false when the compositor has gone.
+    bool Wait(std::chrono::microseconds duration);
+
+    // The connection and the outputs, known to the source file alone.
+    struct TState;
+
+private:
+    TWaylandBackground();
+    std::unique_ptr<TState> state_;
+};

@@ -1,0 +1,340 @@
+#include "platform/WaylandBackground.h"
+
+#include "platform/Enlarge.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+#include <wayland-client.h>
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <list>
+#include <string>
+
+namespace {
+
+// The versions bound: wl_surface 4 has buffer scale and damage in buffer
+// pixels; wl_output 2 tells its scale.
+constexpr std::uint32_t CompositorVersion = 4;
+constexpr std::uint32_t OutputVersion = 2;
+constexpr std::uint32_t LayerShellVersion = 1;
+
+// All four edges: the surface covers its whole output.
+constexpr std::uint32_t EveryEdge = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+// Not moved for panels' zones: the background lies under them too.
+constexpr std::int32_t UnderEveryZone = -1;
+
+constexpr char LayerNamespace[] = "metaballs-background";
+
+// A shared-memory buffer of whole device pixels, 0x..RRGGBB each.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint8_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    int width = 0;
+    int height = 0;
+    bool busy = false;
+    // Where the frame was last placed in it, so that its margins are filled once.
+    int scale = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+
+    void Release()
+    {
+        if (buffer != nullptr) wl_buffer_destroy(buffer);
+        if (pixels != nullptr) munmap(pixels, bytes);
+        *this = Buffer{};
+    }
+};
+
+int ScaleToFit(int frameWidth, int frameHeight, int width, int height)
+{
+    return std::max(1, std::min(width / frameWidth, height / frameHeight));
+}
+
+} // namespace
+
+struct TWaylandBackground::TState {
+    struct Output {
+        TState* state = nullptr;
+        std::uint32_t name = 0;
+        wl_output* output = nullptr;
+        int scale = 1;
+        wl_surface* surface = nullptr;
+        zwlr_layer_surface_v1* layer = nullptr;
+        // The size the compositor gave, in surface coordinates; none yet until configured.
+        int width = 0;
+        int height = 0;
+        bool configured = false;
+        wl_callback* frameAsked = nullptr;
+        Buffer buffers[2];
+
+        ~Output()
+        {
+            for (Buffer& buffer : buffers) buffer.Release();
+            if (frameAsked != nullptr) wl_callback_destroy(frameAsked);
+            if (layer != nullptr) zwlr_layer_surface_v1_destroy(layer);
+            if (surface != nullptr) wl_surface_destroy(surface);
+            if (output != nullptr) wl_output_destroy(output);
+        }
+    };
+
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    // Stable addresses: each output is its listeners' data.
+    std::list<Output> outputs;
+
+    ~TState()
+    {
+        outputs.clear();
+        if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
+        if (shm != nullptr) wl_shm_destroy(shm);
+        if (compositor != nullptr) wl_compositor_destroy(compositor);
+        if (registry != nullptr) wl_registry_destroy(registry);
+        if (display != nullptr) wl_display_disconnect(display);
+    }
+
+    Output* At(int animation)
+    {
+        if (animation < 0 || animation >= static_cast<int>(outputs.size())) return nullptr;
+        return &*std::next(outputs.begin(), animation);
+    }
+
+    void AddSurface(Output& output);
+    Buffer* FreeBuffer(Output& output, int width, int height);
+
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+};
+
+namespace {
+
+void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
+                    const char*, std::int32_t)
+{
+}
+void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void* data, wl_output*, std::int32_t factor)
+{
+    static_cast<TWaylandBackground::TState::Output*>(data)->scale = std::max(1, factor);
+}
+constexpr wl_output_listener OutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, nullptr, nullptr};
+
+void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
+{
+    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    output.width = static_cast<int>(width);
+    output.height = static_cast<int>(height);
+    output.configured = output.width > 0 && output.height > 0;
+}
+void LayerClosed(void* data, zwlr_layer_surface_v1*)
+{
+    // The compositor shows it no more: nothing is drawn for it until its output comes again.
+    static_cast<TWaylandBackground::TState::Output*>(data)->configured = false;
+}
+constexpr zwlr_layer_surface_v1_listener LayerListener{LayerConfigure, LayerClosed};
+
+void FrameDone(void* data, wl_callback* callback, std::uint32_t)
+{
+    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    wl_callback_destroy(callback);
+    output.frameAsked = nullptr;
+}
+constexpr wl_callback_listener FrameListener{FrameDone};
+
+void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+constexpr wl_buffer_listener BufferListener{BufferReleased};
+
+constexpr wl_registry_listener RegistryListener{TWaylandBackground::TState::Global, TWaylandBackground::TState::GlobalRemove};
+
+} // namespace
+
+void TWaylandBackground::TState::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                                        std::uint32_t version)
+{
+    auto& state = *static_cast<TState*>(data);
+    const std::string which = interface;
+    if (which == wl_compositor_interface.name && version >= CompositorVersion) {
+        state.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, CompositorVersion));
+    } else if (which == wl_shm_interface.name) {
+        state.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (which == zwlr_layer_shell_v1_interface.name) {
+        state.layerShell =
+            static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, LayerShellVersion));
+    } else if (which == wl_output_interface.name && version >= OutputVersion) {
+        Output& output = state.outputs.emplace_back();
+        output.state = &state;
+        output.name = name;
+        output.output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, OutputVersion));
+        wl_output_add_listener(output.output, &OutputListener, &output);
+        // Outputs that come after the start get their surfaces at once.
+        if (state.compositor != nullptr && state.layerShell != nullptr) state.AddSurface(output);
+    }
+}
+
+void TWaylandBackground::TState::GlobalRemove(void* data, wl_registry*, std::uint32_t name)
+{
+    auto& state = *static_cast<TState*>(data);
+    state.outputs.remove_if([name](const Output& output) { return output.name == name; });
+}
+
+void TWaylandBackground::TState::AddSurface(Output& output)
+{
+    output.surface = wl_compositor_create_surface(compositor);
+    // An empty input region: pointer and touch go to what lies below, the desktop.
+    wl_region* nothing = wl_compositor_create_region(compositor);
+    wl_surface_set_input_region(output.surface, nothing);
+    wl_region_destroy(nothing);
+    output.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, output.surface, output.output,
+                                                         ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, LayerNamespace);
+    zwlr_layer_surface_v1_add_listener(output.layer, &LayerListener, &output);
+    zwlr_layer_surface_v1_set_anchor(output.layer, EveryEdge);
+    zwlr_layer_surface_v1_set_size(output.layer, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(output.layer, UnderEveryZone);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // Committed without a buffer, the surface asks for its first configure.
+    wl_surface_commit(output.surface);
+}
+
+Buffer* TWaylandBackground::TState::FreeBuffer(Output& output, int width, int height)
+{
+    for (Buffer& buffer : output.buffers) {
+        if (buffer.busy) continue;
+        if (buffer.buffer != nullptr && buffer.width == width && buffer.height == height) return &buffer;
+    }
+    for (Buffer& buffer : output.buffers) {
+        if (buffer.busy) continue;
+        buffer.Release();
+        const std::size_t stride = static_cast<std::size_t>(width) * 4;
+        const std::size_t bytes = stride * static_cast<std::size_t>(height);
+        const int fd = memfd_create("metaballs-frame", MFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        void* pixels = ftruncate(fd, static_cast<off_t>(bytes)) == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                                                      : MAP_FAILED;
+        if (pixels == MAP_FAILED) {
+            close(fd);
+            return nullptr;
+        }
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+        buffer.buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        close(fd);
+        buffer.pixels = static_cast<std::uint8_t*>(pixels);
+        buffer.bytes = bytes;
+        buffer.width = width;
+        buffer.height = height;
+        wl_buffer_add_listener(buffer.buffer, &BufferListener, &buffer);
+        return &buffer;
+    }
+    return nullptr;
+}
+
+TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TState>()) {}
+
+TWaylandBackground::~TWaylandBackground() = default;
+
+TWaylandBackground::TOpening TWaylandBackground::Open()
+{
+    std::unique_ptr<TWaylandBackground> background(new TWaylandBackground());
+    TState& state = *background->state_;
+    state.display = wl_display_connect(nullptr);
+    if (state.display == nullptr) {
+        const char* named = std::getenv("WAYLAND_DISPLAY");
+        return {nullptr, "cannot connect to the Wayland compositor '" + std::string(named != nullptr ? named : "wayland-0") + "'"};
+    }
+    state.registry = wl_display_get_registry(state.display);
+    wl_registry_add_listener(state.registry, &RegistryListener, &state);
+    // The globals, then the outputs' scales.
+    if (wl_display_roundtrip(state.display) < 0 || wl_display_roundtrip(state.display) < 0)
+        return {nullptr, "the Wayland compositor broke the connection"};
+    if (state.compositor == nullptr || state.shm == nullptr)
+        return {nullptr, "the Wayland compositor offers no surfaces of shared memory"};
+    if (state.layerShell == nullptr)
+        return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs"};
+    for (TState::Output& output : state.outputs) state.AddSurface(output);
+    if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
+    return {std::move(background), {}};
+}
+
+int TWaylandBackground::Animations() const { return static_cast<int>(state_->outputs.size()); }
+
+bool TWaylandBackground::Wants(int animation) const
+{
+    const TState::Output* output = state_->At(animation);
+    return output != nullptr && output->configured && output->frameAsked == nullptr;
+}
+
+void TWaylandBackground::Present(const TBitmap& frame, int animation)
+{
+    TState::Output* output = state_->At(animation);
+    if (!Wants(animation) || frame.Width() == 0 || frame.Height() == 0) return;
+    // Whole device pixels: at scale 2 the buffer is twice the size, and each frame pixel a whole block of them.
+    const int width = output->width * output->scale;
+    const int height = output->height * output->scale;
+    Buffer* buffer = state_->FreeBuffer(*output, width, height);
+    if (buffer == nullptr) return;
+    const int scale = ScaleToFit(frame.Width(), frame.Height(), width, height);
+    const int left = (width - frame.Width() * scale) / 2;
+    const int top = (height - frame.Height() * scale) / 2;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    if (buffer->scale != scale || buffer->frameWidth != frame.Width() || buffer->frameHeight != frame.Height()) {
+        // Black margins, once for each placement in this buffer.
+        std::memset(buffer->pixels, 0, buffer->bytes);
+        buffer->scale = scale;
+        buffer->frameWidth = frame.Width();
+        buffer->frameHeight = frame.Height();
+    }
+    const TArea area{left, top, frame.Width() * scale, frame.Height() * scale};
+    EnlargeInto(buffer->pixels + static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left) * 4, stride,
+                frame.ScanLine(0), frame.Width(), 32, scale, left, top, area);
+    wl_surface_set_buffer_scale(output->surface, output->scale);
+    wl_surface_attach(output->surface, buffer->buffer, 0, 0);
+    wl_surface_damage_buffer(output->surface, 0, 0, width, height);
+    output->frameAsked = wl_surface_frame(output->surface);
+    wl_callback_add_listener(output->frameAsked, &FrameListener, output);
+    wl_surface_commit(output->surface);
+    buffer->busy = true;
+    wl_display_flush(state_->display);
+}
+
+bool TWaylandBackground::Wait(std::chrono::microseconds duration)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + duration;
+    wl_display* display = state_->display;
+    for (;;) {
+        if (wl_display_dispatch_pending(display) < 0) return false;
+        const auto now = Clock::now();
+        bool wanted = false;
+        for (int animation = 0; animation < Animations(); ++animation) wanted = wanted || Wants(animation);
+        if (now >= deadline && wanted) return true;
+        // With nothing asked for, no time limit: the compositor's next event wakes the wait.
+        const int timeout =
+            wanted ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1 : -1;
+        while (wl_display_prepare_read(display) != 0)
+            if (wl_display_dispatch_pending(display) < 0) return false;
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        pollfd connection{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&connection, 1, timeout) > 0) {
+            if (wl_display_read_events(display) < 0) return false;
+        } else {
+            wl_display_cancel_read(display);
+        }
+    }
+}

@@ -1,0 +1,139 @@
+// The viewers as the desktop's background under a Wayland compositor:
+// Debian's sway, headless, with two outputs of different scales.
+#include "frame_check.h"
+#include "viewers.h"
+#include "wayland_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An output and its size in device pixels.
+struct OutputUnderTest {
+    const char* name;
+    int width;
+    int height;
+};
+
+constexpr OutputUnderTest Outputs[] = {{"HEADLESS-1", 1024, 768}, {"HEADLESS-2", 1280, 720}};
+
+// A sway session, and a viewer started in it.
+class SwayFixture {
+protected:
+    std::string SaidFile() const { return sway_.RuntimeDir() + "/viewer.stderr"; }
+    std::string Said() const { return FileText(SaidFile()); }
+
+    ChildProcess Start(const std::vector<std::string>& command) const
+    {
+        std::vector<std::string> line = sway_.Environment();
+        line.insert(line.end(), command.begin(), command.end());
+        return ChildProcess(line, -1, SaidFile());
+    }
+
+    // Waits until what the output shows passes the check, and returns it.
+    Shot WaitForOutput(const OutputUnderTest& output, const std::function<std::string(const Shot&)>& wrong,
+                       const ChildProcess& program) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        Shot shot = sway_.Grab(output.name);
+        while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
+            Pause(20ms);
+            shot = sway_.Grab(output.name);
+        }
+        EXPECT_EQ(wrong(shot), "") << output.name << ": " << Said();
+        EXPECT_TRUE(program.Running()) << Said();
+        return shot;
+    }
+
+    static std::function<std::string(const Shot&)> FrameCheck(const TViewerUnderTest& viewer, const OutputUnderTest& output)
+    {
+        return [viewer, output](const Shot& shot) {
+            if (shot.width != output.width || shot.height != output.height) return std::string("no picture of the output");
+            return WhatIsWrongWithFrame(shot, viewer.kind, PlacementIn(viewer.kind, output.width, output.height));
+        };
+    }
+
+    SwaySession sway_;
+};
+
+class WaylandBackground : public SwayFixture, public ::testing::TestWithParam<TViewerUnderTest> {};
+class WaylandBackgroundAtFullSpeed : public SwayFixture, public ::testing::Test {};
+
+// Each output shows an animation of its own, centred, in whole blocks of its
+// device pixels: at scale 2 too.
+TEST_P(WaylandBackground, DrawsAnAnimationOnEveryOutputInWholeDevicePixels)
+{
+    const ChildProcess program = Start({GetParam().path, "--background"});
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(GetParam(), output), program);
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(EndingTime), 0) << Said();
+    EXPECT_EQ(Said(), "");
+}
+
+// An ordinary window on an output covers the background there; the other
+// output goes on showing it.
+TEST_P(WaylandBackground, StaysBelowAnOrdinaryWindow)
+{
+    const ChildProcess program = Start({GetParam().path, "--background"});
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(GetParam(), output), program);
+    // The fast viewer's own window, tiled over the whole of the first output.
+    const ChildProcess window = Start({"env", "QT_QPA_PLATFORM=wayland", QUELLET_PATH});
+    // Where the background has black margins, its top-left corner, the window shows its own colour.
+    const auto covered = [](const Shot& shot) {
+        if (shot.width < 16 || shot.height < 16) return std::string("no picture of the output");
+        const Shot corner = Crop(shot, 0, 0, 16, 16);
+        const bool black = std::any_of(corner.pixels.begin(), corner.pixels.end(), [](std::uint32_t p) { return p == 0; });
+        return black ? std::string("the background shows through") : std::string();
+    };
+    WaitForOutput(Outputs[0], covered, window);
+    // Still covered after the background's later frames; the other output still animates.
+    const Shot second = sway_.Grab(Outputs[1].name);
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (sway_.Grab(Outputs[1].name) == second && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_NE(sway_.Grab(Outputs[1].name), second) << "the second output animates";
+    EXPECT_EQ(covered(sway_.Grab(Outputs[0].name)), "");
+    EXPECT_TRUE(program.Running()) << Said();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachViewer, WaylandBackground, ::testing::ValuesIn(Viewers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With every output off the compositor asks for no frame, and the program
+// rests, even the smooth viewer with no pause between frames; on again, the
+// animations go on.
+TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileTheOutputsAreOff)
+{
+    const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Orlume, output), program);
+    sway_.Message("'output * dpms off'");
+    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing for outputs that are off";
+    sway_.Message("'output * dpms on'");
+    const Shot before = sway_.Grab(Outputs[0].name);
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    while (sway_.Grab(Outputs[0].name) == before && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_NE(sway_.Grab(Outputs[0].name), before) << "the animation goes on once the outputs are on";
+    EXPECT_TRUE(program.Running()) << Said();
+}
+
+// A compositor without the layer shell (weston) gets a clear refusal.
+TEST(WaylandBackgroundElsewhere, IsRefusedWhereTheCompositorHasNoLayerShell)
+{
+    const WestonSession weston;
+    std::string command;
+    for (const std::string& word : weston.Environment()) command += word + " ";
+    for (const TViewerUnderTest& viewer : Viewers)
+        EXPECT_EQ(RunCommand("timeout 10 " + command + viewer.path + " --background 2>&1; echo \"status $?\""),
+                  std::string(viewer.name) +
+                      ": the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs\n"
+                      "status 1\n");
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "wayland_session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr char SocketName[] = "metaballs-wayland";
+
+std::string MakeRuntimeDir(bool forOtherUser)
+{
+    char runtime[] = "/tmp/metaballs-wayland-XXXXXX";
+    if (mkdtemp(runtime) == nullptr) throw std::runtime_error("cannot make a runtime directory");
+    // The compositor's runtime directory must be its user's own.
+    if (forOtherUser && chown(runtime, 65534, 65534) != 0) throw std::runtime_error("cannot give the runtime directory away");
+    return runtime;
+}
+
+// The files under it, as the compositor's user made them, are removed as root or as that user alike.
+void RemoveDir(const std::string& dir)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+bool WaitForSocket(const std::string& path, const ChildProcess& compositor)
+{
+    for (int attempt = 0; attempt < 1000 && compositor.Running(); ++attempt) {
+        if (std::filesystem::exists(path)) return true;
+        Pause(std::chrono::milliseconds(10));
+    }
+    return std::filesystem::exists(path);
+}
+
+// A binary PPM (P6, 8 bits a channel) as a Shot.
+Shot ReadPpm(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int largest = 0;
+    in >> magic >> width >> height >> largest;
+    in.get();
+    Shot shot;
+    if (magic != "P6" || largest != 255 || width <= 0 || height <= 0) return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : shot.pixels) {
+        unsigned char rgb[3] = {};
+        in.read(reinterpret_cast<char*>(rgb), 3);
+        pixel = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+    }
+    if (!in) return Shot{};
+    return shot;
+}
+
+} // namespace
+
+SwaySession::SwaySession()
+{
+    const bool root = geteuid() == 0;
+    runtimeDir_ = MakeRuntimeDir(root);
+    const std::string config = runtimeDir_ + "/config";
+    {
+        std::ofstream out(config);
+        out << "output HEADLESS-1 mode 1024x768 position 0 0 scale 1\n"
+               "output HEADLESS-2 mode 1280x720 position 1024 0 scale 2\n"
+               "default_border none\n";
+    }
+    std::vector<std::string> command;
+    // The parent-death signal is set again once the user is another: a test
+    // stopped by force takes its compositor with it.
+    if (root) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
+    command.insert(command.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                   "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
+                                   "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config});
+    compositor_.emplace(command, -1, runtimeDir_ + "/sway.log");
+    // sway names its IPC socket by its user and pid, and its Wayland socket
+    // by the first free number; both are there once it is ready.
+    for (int attempt = 0; attempt < 1000 && compositor_->Running() && (socket_.empty() || display_.empty()); ++attempt) {
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sway-ipc.", 0) == 0) socket_ = entry.path();
+            if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) display_ = name;
+        }
+        if (socket_.empty() || display_.empty()) Pause(std::chrono::milliseconds(10));
+    }
+    if (socket_.empty() || display_.empty()) throw std::runtime_error("sway did not start: " + FileText(runtimeDir_ + "/sway.log"));
+}
+
+SwaySession::~SwaySession()
+{
+    compositor_.reset();
+    RemoveDir(runtimeDir_);
+}
+
+std::vector<std::string> SwaySession::Environment() const
+{
+    return {"env", "-u", "DISPLAY", "XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + display_, "SWAYSOCK=" + socket_};
+}
+
+Shot SwaySession::Grab(const std::string& output) const
+{
+    const std::string file = runtimeDir_ + "/shot.ppm";
+    std::string command;
+    for (const std::string& word : Environment()) command += word + " ";
+    RunCommand(command + "grim -t ppm -o " + output + " " + file);
+    Shot shot = ReadPpm(file);
+    std::remove(file.c_str());
+    return shot;
+}
+
+std::string SwaySession::Message(const std::string& command) const
+{
+    std::string line;
+    for (const std::string& word : Environment()) line += word + " ";
+    return RunCommand(line + "swaymsg " + command);
+}
+
+WestonSession::WestonSession()
+{
+    runtimeDir_ = MakeRuntimeDir(false);
+    compositor_.emplace(std::vector<std::string>{"env", "XDG_RUNTIME_DIR=" + runtimeDir_, "weston", "--backend=headless-backend.so",
+                                                 "--socket=" + std::string(SocketName), "--shell=desktop-shell.so"},
+                        -1, runtimeDir_ + "/weston.log");
+    if (!WaitForSocket(runtimeDir_ + "/" + SocketName, *compositor_))
+        throw std::runtime_error("weston did not start: " + FileText(runtimeDir_ + "/weston.log"));
+}
+
+WestonSession::~WestonSession()
+{
+    compositor_.reset();
+    RemoveDir(runtimeDir_);
+}
+
+std::vector<std::string> WestonSession::Environment() const
+{
+    return {"env", "-u", "DISPLAY", "XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + std::string(SocketName)};
+}

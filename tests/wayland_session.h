@@ -1,0 +1,48 @@
+#pragma once
+
+#include "x_session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A private Wayland compositor: Debian's sway, headless with the pixman
+// renderer, two outputs (HEADLESS-1, 1024 x 768 at scale 1, on the left;
+// HEADLESS-2, 1280 x 720 device pixels at scale 2, beside it), run as an
+// unprivileged user when the tests run as root (sway refuses root), and
+// stopped with the session. Programs started with Environment() connect to it.
+class SwaySession {
+public:
+    SwaySession();
+    ~SwaySession();
+    SwaySession(const SwaySession&) = delete;
+    SwaySession& operator=(const SwaySession&) = delete;
+
+    // "env" and the variables that name the compositor, to start a command with.
+    std::vector<std::string> Environment() const;
+    // What an output shows, in its device pixels, read with grim.
+    Shot Grab(const std::string& output) const;
+    // Runs a sway command (swaymsg) and returns what it printed.
+    std::string Message(const std::string& command) const;
+    const std::string& RuntimeDir() const { return runtimeDir_; }
+    bool Running() const { return compositor_ && compositor_->Running(); }
+
+private:
+    std::string runtimeDir_;
+    std::string socket_;
+    std::string display_;
+    std::optional<ChildProcess> compositor_;
+};
+
+// A private Wayland compositor of another kind: weston, headless, which
+// offers no layer shell.
+class WestonSession {
+public:
+    WestonSession();
+    ~WestonSession();
+    std::vector<std::string> Environment() const;
+
+private:
+    std::string runtimeDir_;
+    std::optional<ChildProcess> compositor_;
+};
