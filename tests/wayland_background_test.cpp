@@ -106,21 +106,25 @@ TEST_P(WaylandBackground, StaysBelowAnOrdinaryWindow)
 INSTANTIATE_TEST_SUITE_P(EachViewer, WaylandBackground, ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With every output off the compositor asks for no frame, and the program
-// rests, even the smooth viewer with no pause between frames; on again, the
-// animations go on.
-TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileTheOutputsAreOff)
+// With one output gone and the other covered by a fullscreen window, the
+// compositor asks for no frame, and the program rests, even the smooth
+// viewer with no pause between frames; an output that comes (again) gets an
+// animation at once. (Sway's headless outputs cannot be switched off: their
+// power commit fails, so "off" is taken here by "gone" and "covered".)
+TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndDrawsOnOneThatComes)
 {
     const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
     for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Orlume, output), program);
-    sway_.Message("'output * dpms off'");
-    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing for outputs that are off";
-    sway_.Message("'output * dpms on'");
-    const Shot before = sway_.Grab(Outputs[0].name);
+    sway_.Message(std::string("output ") + Outputs[1].name + " disable");
+    const ChildProcess window = Start({"env", "QT_QPA_PLATFORM=wayland", QUELLET_PATH});
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (sway_.Grab(Outputs[0].name) == before && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-    EXPECT_NE(sway_.Grab(Outputs[0].name), before) << "the animation goes on once the outputs are on";
-    EXPECT_TRUE(program.Running()) << Said();
+    while (sway_.Message("-t get_tree").find("\"app_id\": \"quellet\"") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        Pause(20ms);
+    sway_.Message("'[app_id=\"quellet\"] fullscreen enable'");
+    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing where nothing shows it";
+    sway_.Message(std::string("output ") + Outputs[1].name + " enable");
+    WaitForOutput(Outputs[1], FrameCheck(Orlume, Outputs[1]), program);
+    EXPECT_TRUE(window.Running());
 }
 
 // A compositor without the layer shell (weston) gets a clear refusal.
