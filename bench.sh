@@ -38,5 +38,8 @@ bench/saver.sh build
 echo "Starting a screensaver program beside the peer hack:"
 bench/startup.sh build
 
+echo "The desktop's background beside the screensaver mode on the root window:"
+bench/background.sh build
+
 echo "What the hardened build costs (time per frame in ns, hardened over plain):"
 bench/hardening.sh build
