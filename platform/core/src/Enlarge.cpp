@@ -144,3 +144,12 @@ void EnlargeInto(std::uint8_t* to, std::size_t bytesPerLine, const std::uint32_t
     if (bitsPerPixel == 16) Enlarge<std::uint16_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area, vectors);
     else Enlarge<std::uint32_t>(to, bytesPerLine, native, frameWidth, scale, frameLeft, frameTop, area, vectors);
 }
+
+TArea Intersection(TArea a, TArea b)
+{
+    const int left = std::max(a.Left, b.Left);
+    const int top = std::max(a.Top, b.Top);
+    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}

@@ -1,5 +1,7 @@
 #include "platform/ForeignWindow.h"
 
+#include "XcbReply.h"
+
 #include "DesktopWindow.h"
 #include "FrameRateMeter.h"
 #include "MonitorLayout.h"
@@ -41,24 +43,6 @@ constexpr std::size_t BandsInFlight = 2;
 // is doing when it comes: pausing, drawing a long frame, or waiting on a
 // server that is slow, grabbed or stopped.
 void EndAtOnce(int) { _exit(0); }
-
-TArea Intersection(TArea a, TArea b)
-{
-    const int left = std::max(a.Left, b.Left);
-    const int top = std::max(a.Top, b.Top);
-    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
-    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
-template <typename Reply>
-using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyOf<Reply> Own(Reply* reply)
-{
-    return ReplyOf<Reply>(reply, &std::free);
-}
 
 } // namespace
 

@@ -4,15 +4,6 @@
 
 namespace {
 
-TArea Intersection(TArea a, TArea b)
-{
-    const int left = std::max(a.Left, b.Left);
-    const int top = std::max(a.Top, b.Top);
-    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
-    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 bool Empty(TArea area) { return area.Width <= 0 || area.Height <= 0; }
 
 bool Same(TArea a, TArea b) { return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height; }

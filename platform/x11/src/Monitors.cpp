@@ -1,5 +1,7 @@
 #include "Monitors.h"
 
+#include "XcbReply.h"
+
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
 
@@ -7,15 +9,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Reply>
-using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyOf<Reply> Own(Reply* reply)
-{
-    return ReplyOf<Reply>(reply, &std::free);
-}
 
 bool HasRandrMonitors(xcb_connection_t* connection)
 {

@@ -1,5 +1,6 @@
 #include "platform/WindowFrames.h"
 
+#include "XcbReply.h"
 #include "platform/SharedMemory.h"
 
 #include <xcb/shm.h>
@@ -27,24 +28,6 @@ constexpr std::size_t ConnectionBandBytes = std::size_t{1} << 18;
 
 // A put request's own fields before its data, in bytes.
 constexpr std::size_t PutImageHeader = 24;
-
-template <typename Reply>
-using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyOf<Reply> Own(Reply* reply)
-{
-    return ReplyOf<Reply>(reply, &std::free);
-}
-
-TArea Intersection(TArea a, TArea b)
-{
-    const int left = std::max(a.Left, b.Left);
-    const int top = std::max(a.Top, b.Top);
-    const int right = std::min(a.Left + a.Width, b.Left + b.Width);
-    const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
 
 // How the server stores pixels of this visual and depth, when frames can be
 // converted to them: a true-colour visual the conversion takes, in this

@@ -11,6 +11,10 @@ struct TArea {
     int Height;
 };
 
+// The rectangle that both cover; of no width or height (at the larger
+// corner) where they do not meet.
+TArea Intersection(TArea a, TArea b);
+
 // The instructions whole blocks of 32-bit pixels are built with, for scales
 // 2 to 8: 256-bit vectors (AVX2), or plain stores (all else is built so).
 enum class TBlockVectors { Wide, None };
