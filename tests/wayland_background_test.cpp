@@ -78,6 +78,19 @@ TEST_P(WaylandBackground, DrawsAnAnimationOnEveryOutputInWholeDevicePixels)
     EXPECT_EQ(Said(), "");
 }
 
+// An output that changes its size, and one that changes its scale, get their
+// frames placed anew in their device pixels.
+TEST_P(WaylandBackground, FollowsOutputsThatChangeSizeOrScale)
+{
+    const ChildProcess program = Start({GetParam().path, "--background"});
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(GetParam(), output), program);
+    sway_.Message(std::string("output ") + Outputs[0].name + " mode 800x600");
+    sway_.Message(std::string("output ") + Outputs[1].name + " scale 1");
+    // The second keeps its device pixels, now each a pixel of the desktop too.
+    for (const OutputUnderTest& output : {OutputUnderTest{Outputs[0].name, 800, 600}, Outputs[1]})
+        WaitForOutput(output, FrameCheck(GetParam(), output), program);
+}
+
 // An ordinary window on an output covers the background there; the other
 // output goes on showing it.
 TEST_P(WaylandBackground, StaysBelowAnOrdinaryWindow)
