@@ -153,3 +153,9 @@ TArea Intersection(TArea a, TArea b)
     const int bottom = std::min(a.Top + a.Height, b.Top + b.Height);
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
+
+int ScaleToFit(int frameWidth, int frameHeight, int areaWidth, int areaHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0) return 1;
+    return std::max(1, std::min(areaWidth / frameWidth, areaHeight / frameHeight));
+}

@@ -55,11 +55,6 @@ struct Buffer {
     }
 };
 
-int ScaleToFit(int frameWidth, int frameHeight, int width, int height)
-{
-    return std::max(1, std::min(width / frameWidth, height / frameHeight));
-}
-
 } // namespace
 
 struct TWaylandBackground::TState {

@@ -328,8 +328,7 @@ TForeignWindow::~TForeignWindow() = default;
 
 int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
 {
-    if (frameWidth <= 0 || frameHeight <= 0) return 1;
-    return std::max(1, std::min(windowWidth / frameWidth, windowHeight / frameHeight));
+    return ::ScaleToFit(frameWidth, frameHeight, windowWidth, windowHeight);
 }
 
 int TForeignWindow::Animations() const

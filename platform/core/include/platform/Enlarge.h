@@ -15,6 +15,9 @@ struct TArea {
 // corner) where they do not meet.
 TArea Intersection(TArea a, TArea b);
 
+// The largest whole-number scale at which a frame fits an area, at least 1.
+int ScaleToFit(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
+
 // The instructions whole blocks of 32-bit pixels are built with, for scales
 // 2 to 8: 256-bit vectors (AVX2), or plain stores (all else is built so).
 enum class TBlockVectors { Wide, None };
