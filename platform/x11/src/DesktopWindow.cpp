@@ -41,9 +41,12 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
     const std::string shown = name != nullptr ? name : "";
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
     xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return {nullptr, "cannot open display '" + shown + "'"};
+    }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen != nullptr ? screen->root : XCB_NONE));
-    if (xcb_connection_has_error(connection) != 0 || screen == nullptr) return {nullptr, "cannot open display '" + shown + "'"};
+    std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once.
