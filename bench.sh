@@ -41,5 +41,8 @@ bench/startup.sh build
 echo "The desktop's background beside the screensaver mode on the root window:"
 bench/background.sh build
 
+echo "On Wayland, shown and unseen:"
+bench/wayland.sh build
+
 echo "What the hardened build costs (time per frame in ns, hardened over plain):"
 bench/hardening.sh build
