@@ -45,8 +45,11 @@ TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
         ASSERT_NE(next, shot) << "frame " << frame << saver.Said();
         shot = next;
     }
-    // Memory stays that of a small window: the frame goes in bands.
-    EXPECT_LT(saver.Program().MemoryKiB("VmHWM"), 48 * 1024) << saver.Said();
+    // Memory stays that of a small window: the frame goes in bands. A frame
+    // of the whole window would take 244 MiB; the program takes about 18, and
+    // in the sanitizer build, whose allocator holds freed memory back for a
+    // while, 46 to 50.
+    EXPECT_LT(saver.Program().MemoryKiB("VmHWM"), 64 * 1024) << saver.Said();
 
     // Back to a small window: the frame fits it again.
     MoveWindow(x.Connection(), window, 0, 0);
