@@ -7,9 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xserver.sh
+. scripts/lib/processor.sh
 build="${1:-build}"
 watch=3
 rounds=3
+share_digits=3
 wm="" compositor="" program=""
 cleanup() {
   for process in "$program" "$compositor" "$wm"; do [ -n "$process" ] && kill "$process" 2>/dev/null || true; done
@@ -21,15 +23,6 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# Prints the share of a core that the processes named used over the watch.
-share() {
-  local before=0 after=0
-  for process in "$@"; do before=$((before + $(ticks "$process"))); done
-  sleep "$watch"
-  for process in "$@"; do after=$((after + $(ticks "$process"))); done
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$watch" 'BEGIN { printf "%.3f", t / hz / s }'
-}
 
 echo "share of a core, program and X server (and xcompmgr where it runs), over $rounds rounds of ${watch} s:"
 for composited in no yes; do

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/xserver.sh
+. scripts/lib/processor.sh
 build="${1:-build}"
 watch=3
 
@@ -26,18 +27,8 @@ compositor=$!
 for _ in $(seq 100); do [ -S "$runtime/footprint" ] && break; sleep 0.05; done
 [ -S "$runtime/footprint" ] || { echo "weston did not start" >&2; exit 1; }
 
-# Prints the process's processor time in clock ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # Prints the process's resident memory in MiB.
 rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-# Prints the share of one core the process used over the watch.
-share() {
-  local before after
-  before="$(ticks "$1")"
-  sleep "$watch"
-  after="$(ticks "$1")"
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$watch" 'BEGIN { printf "%.2f", t / hz / s }'
-}
 
 printf "%-8s %-8s %12s %12s %16s\n" viewer display "RSS (MiB)" "idle cores" "animating cores"
 for viewer in orlume quellet; do

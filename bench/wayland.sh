@@ -6,6 +6,7 @@
 # on one output, the other output gone). Usage: bench/wayland.sh [BUILD-DIRECTORY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/processor.sh
 build="$(realpath "${1:-build}")"
 watch=3
 runtime="$(mktemp -d /tmp/metaballs-wayland-XXXXXX)"
@@ -29,14 +30,6 @@ pids+=($!)
 for _ in $(seq 200); do ls "$runtime"/sway-ipc.* >/dev/null 2>&1 && ls "$runtime" | grep -qE '^wayland-[0-9]+$' && break; sleep 0.05; done
 export XDG_RUNTIME_DIR="$runtime" SWAYSOCK="$(ls "$runtime"/sway-ipc.*)" WAYLAND_DISPLAY="$(ls "$runtime" | grep -E '^wayland-[0-9]+$')"
 unset DISPLAY
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-share() {
-  local before after
-  before="$(ticks "$1")"
-  sleep "$watch"
-  after="$(ticks "$1")"
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$watch" 'BEGIN { printf "%.2f", t / hz / s }'
-}
 
 QT_QPA_PLATFORM=wayland "$build/orlume/orlume" 2>/dev/null &
 window=$!
