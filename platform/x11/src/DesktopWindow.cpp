@@ -1,18 +1,19 @@
 #include "DesktopWindow.h"
 
+#include "XcbReply.h"
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::string(name).size()), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
+    const auto reply = Own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
 }
 
 void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* property, const std::vector<const char*>& names)
@@ -83,10 +84,9 @@ TDesktopWindow::~TDesktopWindow()
 
 void TDesktopWindow::FitRoot()
 {
-    xcb_get_geometry_reply_t* root = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
-    if (root == nullptr) return;
+    const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    if (!root) return;
     const std::uint32_t size[] = {root->width, root->height};
-    std::free(root);
     xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(connection_);
 }

@@ -69,7 +69,7 @@ struct TForeignWindow::TWatch {
     bool cleared = false;
     bool gone = false;
     bool redraw = false;
-    bool shown = false;
+    // The frames' size; none until the first is shown.
     int frameWidth = 0;
     int frameHeight = 0;
     // Where each animation's frame lies in its part.
@@ -156,7 +156,7 @@ void TForeignWindow::TWatch::Clear()
 
 void TForeignWindow::TWatch::Draw(const TPixel* frame, std::size_t animation)
 {
-    if (gone || (frame == nullptr && !shown) || animation >= areas.size()) return;
+    if (gone || (frame == nullptr && frameWidth == 0) || animation >= areas.size()) return;
     if (!cleared) Clear();
     const TFramePlacement placement = PlacementIn(areas[animation]);
     const TArea shownArea = Intersection(areas[animation], visible);
@@ -350,7 +350,6 @@ void TForeignWindow::Present(const TBitmap& frame, int animation)
     if (frame.Width() != x_->frameWidth || frame.Height() != x_->frameHeight) x_->cleared = false;
     x_->frameWidth = frame.Width();
     x_->frameHeight = frame.Height();
-    x_->shown = true;
     // The frames a second are the first animation's.
     if (animation == 0 && x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
     x_->Draw(frame.ScanLine(0), static_cast<std::size_t>(animation));

@@ -69,8 +69,6 @@ public:
     // The window's size when it was opened.
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const TPixelLayout& Layout() const { return layout_; }
-    bool ThroughSharedMemory() const { return !segments_.empty(); }
     bool Broken() const;
 
     // Keeps the frame (width x height pixels 0x..RRGGBB, in rows of width)
