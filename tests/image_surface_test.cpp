@@ -31,12 +31,18 @@ public:
 // The colour a test picture gives its pixel (x, y): each pixel its own, but for a large picture's repeats.
 std::uint32_t PaintedAt(int x, int y) { return static_cast<std::uint32_t>(((x & 0xFF) << 16) | ((y & 0xFF) << 8) | 7); }
 
+// Paints the test picture into a bitmap.
+void Paint(TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) bitmap.Canvas.Pixels[x][y] = static_cast<TColor>(PaintedAt(x, y));
+}
+
 // Shows a test picture of this size in the form's image.
 void ShowPainted(TImage& image, int width, int height)
 {
     TBitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.Canvas.Pixels[x][y] = static_cast<TColor>(PaintedAt(x, y));
+    Paint(bitmap);
     image.Picture.Graphic = bitmap;
 }
 
@@ -96,6 +102,21 @@ TEST_F(ImageOnX11, AnUnstretchedPictureGoesIntoAWindowOfItsOwnPixelForPixel)
     // A smaller one takes its place, the background shows again around it.
     ShowPainted(form->Image, 50, 40);
     EXPECT_EQ(WaitForPicture(50, 40), "");
+}
+
+// Frames that follow each other closely go to the server two at a time;
+// the last of a run still shows while the program only passes messages.
+TEST_F(ImageOnX11, TheLastOfPicturesShownInQuickSuccessionShows)
+{
+    const TBitmap black(200, 200);
+    TBitmap painted(200, 200);
+    Paint(painted);
+    form->Image.Picture.Graphic = black;
+    ASSERT_TRUE(WaitForShot([](const Shot& shot) { return shot.At(199, 199) == 0; }).width > 0);
+    ASSERT_TRUE(PictureHasAWindowOfItsOwn());
+    form->Image.Picture.Graphic = black;
+    form->Image.Picture.Graphic = painted;
+    EXPECT_EQ(WaitForPicture(200, 200), "");
 }
 
 TEST_F(ImageOnX11, APictureLargerThanTheControlIsCutAtTheControlsEdges)

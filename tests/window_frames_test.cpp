@@ -1,5 +1,6 @@
 // The presenter of frames on X11, against a real X server that it shares
-// memory with: what it may write while the server has not yet taken a frame.
+// memory with: what it may write while the server has not yet taken a
+// frame, and the frame it keeps for the window's exposures.
 #include "platform/WindowFrames.h"
 #include "x_session.h"
 
@@ -18,13 +19,22 @@ constexpr std::size_t InFlight = 3;
 // A frame of one colour.
 std::vector<TPixel> Flat(TPixel colour) { return std::vector<TPixel>(static_cast<std::size_t>(Side) * Side, colour); }
 
-class HeldBackServer : public ::testing::Test {
+// A frame of its own colour at each pixel.
+std::vector<TPixel> Painted(TPixel base)
+{
+    std::vector<TPixel> frame;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) frame.push_back(base + static_cast<TPixel>(y << 8 | x));
+    return frame;
+}
+
+class Frames : public ::testing::Test {
 protected:
-    HeldBackServer() : window_(CreatePlainWindow(x_.Connection(), Side, Side))
+    Frames() : window_(CreatePlainWindow(x_.Connection(), Side, Side))
     {
         opening_ = TWindowFrames::Open({}, window_, TFrameTransports::SharedMemoryOnly, TWindowEvents::Ignored, InFlight);
     }
-    ~HeldBackServer() override
+    ~Frames() override
     {
         // Never leave the server stopped, whatever failed.
         x_.ResumeServer();
@@ -33,6 +43,22 @@ protected:
     bool Put(const std::vector<TPixel>& frame)
     {
         return opening_.Frames->Put(frame.data(), Side, Side, {1, 0, 0}, {0, 0, Side, Side});
+    }
+    // Says where the window differs from the frame.
+    std::string WhatIsWrongWithWindow(const std::vector<TPixel>& frame) const
+    {
+        const Shot shot = Grab(x_.Connection(), window_, 0, 0, Side, Side);
+        if (shot.width != Side) return "the window cannot be read";
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                if (shot.At(x, y) != frame[static_cast<std::size_t>(y) * Side + x])
+                    return "at " + std::to_string(x) + ", " + std::to_string(y);
+        return {};
+    }
+    std::vector<TPixel> Kept() const
+    {
+        std::vector<TPixel> kept(static_cast<std::size_t>(Side) * Side);
+        return opening_.Frames->CopyLast(kept.data()) ? kept : std::vector<TPixel>{};
     }
 
     XSession x_;
@@ -45,7 +71,7 @@ protected:
 // the later one in its place, or half of each. So with the server stopped,
 // a frame for each segment goes, and the next one waits until the server
 // goes on; then the window shows it whole.
-TEST_F(HeldBackServer, GetsNoMoreFramesThanItHasSegments)
+TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
 {
     ASSERT_TRUE(opening_.Frames) << opening_.Error;
     ASSERT_TRUE(Put(Flat(0x000000)));
@@ -65,10 +91,31 @@ TEST_F(HeldBackServer, GetsNoMoreFramesThanItHasSegments)
     ASSERT_EQ(putting.wait_for(PictureTime), std::future_status::ready) << "the frame goes once the server does";
     EXPECT_TRUE(putting.get());
     opening_.Frames->Settle();
-    const Shot shot = Grab(x_.Connection(), window_, 0, 0, Side, Side);
-    ASSERT_EQ(shot.width, Side);
-    for (int y = 0; y < Side; ++y)
-        for (int x = 0; x < Side; ++x) ASSERT_EQ(shot.At(x, y), 0xA0B0C0u) << "at " << x << ", " << y;
+    EXPECT_EQ(WhatIsWrongWithWindow(last), "");
+}
+
+// A frame that went whole into a segment is kept there, not copied: it is
+// still the frame kept when puts of part of it, and of all of it, have come
+// round to that segment again; and a new frame replaces it wherever it went.
+TEST_F(Frames, KeepTheLastFrameThroughEveryPutAgain)
+{
+    ASSERT_TRUE(opening_.Frames) << opening_.Error;
+    const std::vector<TPixel> frame = Painted(0x400000);
+    ASSERT_TRUE(Put(frame));
+    const TFramePlacement asItCame{1, 0, 0};
+    for (std::size_t i = 0; i < 2 * InFlight; ++i) {
+        // Parts first, as many as there are segments and one more, then wholes.
+        const TArea shown = i <= InFlight ? TArea{0, 0, Side / 2, Side / 3} : TArea{0, 0, Side, Side};
+        ASSERT_TRUE(opening_.Frames->PutAgain(asItCame, shown));
+        ASSERT_TRUE(Kept() == frame) << "after " << i + 1 << " puts again";
+    }
+    ASSERT_TRUE(opening_.Frames->PutAgain(asItCame, {0, 0, Side, Side}));
+    opening_.Frames->Settle();
+    EXPECT_EQ(WhatIsWrongWithWindow(frame), "");
+
+    const std::vector<TPixel> next = Painted(0x800000);
+    ASSERT_TRUE(opening_.Frames->Put(next.data(), Side, Side, asItCame, {0, 0, Side / 2, Side}));
+    EXPECT_TRUE(Kept() == next) << "a frame put in part";
 }
 
 } // namespace

@@ -25,6 +25,9 @@ FrameSurface::FrameSurface(QWidget* parent, std::function<void()> lost) : QWidge
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    sendHeld_.setSingleShot(true);
+    sendHeld_.setInterval(std::chrono::milliseconds(1));
+    connect(&sendHeld_, &QTimer::timeout, this, [this] { frames_->Flush(); });
 }
 
 FrameSurface::~FrameSurface() = default;
@@ -49,6 +52,7 @@ bool FrameSurface::Show(const TBitmap& bitmap, int scale)
 {
     const TArea enlarged{0, 0, bitmap.Width() * scale, bitmap.Height() * scale};
     if (!frames_->Put(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), {scale, 0, 0}, enlarged)) return false;
+    SendHeldSoon();
     if (width() != bitmap.Width() || height() != bitmap.Height()) setGeometry(0, 0, bitmap.Width(), bitmap.Height());
     if (isHidden()) show();
     return true;
@@ -64,4 +68,10 @@ void FrameSurface::paintEvent(QPaintEvent*)
 {
     // Not from inside this paint: the parent hides the surface.
     if (!frames_->PutAgain()) QMetaObject::invokeMethod(this, lost_, Qt::QueuedConnection);
+    SendHeldSoon();
+}
+
+void FrameSurface::SendHeldSoon()
+{
+    if (frames_->Holding() && !sendHeld_.isActive()) sendHeld_.start();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -42,7 +43,11 @@ protected:
 
 private:
     FrameSurface(QWidget* parent, std::function<void()> lost);
+    // Sends a frame the frames hold back for the next, from the next message
+    // pass a millisecond on, should no next frame come first.
+    void SendHeldSoon();
 
     std::unique_ptr<TWindowFrames> frames_;
     std::function<void()> lost_;
+    QTimer sendHeld_;
 };

@@ -26,6 +26,12 @@ constexpr std::size_t BandBytes = std::size_t{1} << 20;
 // again per pixel.
 constexpr std::size_t ConnectionBandBytes = std::size_t{1} << 18;
 
+// A frame this soon after the last one sent is held back for the next: in
+// the window benchmark, waking the server once for two frames drew a
+// quarter more frames a second for a fifth less processor a frame. Far
+// below a screen's refresh, so that no frame shows later for it.
+constexpr std::chrono::microseconds HoldAtMost{1000};
+
 // A put request's own fields before its data, in bytes.
 constexpr std::size_t PutImageHeader = 24;
 
@@ -171,7 +177,29 @@ void TWindowFrames::Settle()
             xcb_discard_reply(connection_, segment.fence);
             segment.fenced = false;
         }
+    // Waiting for an answer sends everything held back.
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    holding_ = false;
+}
+
+void TWindowFrames::Flush()
+{
+    if (!holding_) return;
+    xcb_flush(connection_);
+    holding_ = false;
+    lastSent_ = std::chrono::steady_clock::now();
+}
+
+void TWindowFrames::SendOrHold()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!holding_ && now - lastSent_ < HoldAtMost) {
+        holding_ = true;
+        return;
+    }
+    xcb_flush(connection_);
+    holding_ = false;
+    lastSent_ = now;
 }
 
 bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlacement placement, TArea shown)
@@ -186,9 +214,12 @@ bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlace
     }
     frameWidth_ = width;
     frameHeight_ = height;
+    // The frame before is kept no longer, wherever it was.
+    keptIn_ = nullptr;
+    hasFrame_ = true;
     const bool put = PutFrom(layout_ == FrameLayout ? pixels : native_.data(), placement, shown);
-    // Kept while the server takes the frame.
-    frame_.assign(pixels, pixels + count);
+    // Kept while the server takes the frame, here unless in its segment.
+    if (keptIn_ == nullptr) frame_.assign(pixels, pixels + count);
     return put;
 }
 
@@ -196,8 +227,34 @@ bool TWindowFrames::PutAgain() { return PutAgain(placement_, shown_); }
 
 bool TWindowFrames::PutAgain(TFramePlacement placement, TArea shown)
 {
-    if (frame_.empty()) return !Broken();
-    return PutFrom(layout_ == FrameLayout ? frame_.data() : native_.data(), placement, shown);
+    if (!hasFrame_) return !Broken();
+    // The frame kept in a segment goes from there into the next one; any
+    // other put may come round to its segment, so it is copied out first.
+    if (keptIn_ != nullptr && !WholeAsItCame(placement, AreaPut(placement, shown))) {
+        frame_.assign(keptIn_, keptIn_ + static_cast<std::size_t>(frameWidth_) * frameHeight_);
+        keptIn_ = nullptr;
+    }
+    return PutFrom(KeptNative(), placement, shown);
+}
+
+const std::uint32_t* TWindowFrames::KeptNative() const
+{
+    if (keptIn_ != nullptr) return keptIn_;
+    return layout_ == FrameLayout ? frame_.data() : native_.data();
+}
+
+TArea TWindowFrames::AreaPut(TFramePlacement placement, TArea shown) const
+{
+    const TArea frameArea{placement.Left, placement.Top, frameWidth_ * placement.Scale, frameHeight_ * placement.Scale};
+    return Intersection(frameArea, Intersection(shown, {0, 0, LargestSide, LargestSide}));
+}
+
+bool TWindowFrames::WholeAsItCame(TFramePlacement placement, TArea area) const
+{
+    // With one segment the next band would go into the very segment it came from.
+    const std::size_t bytes = static_cast<std::size_t>(frameWidth_) * frameHeight_ * sizeof(TPixel);
+    return layout_ == FrameLayout && segments_.size() >= 2 && placement.Scale == 1 && area.Left == placement.Left &&
+           area.Top == placement.Top && area.Width == frameWidth_ && area.Height == frameHeight_ && bytes <= largestBand_;
 }
 
 bool TWindowFrames::PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown)
@@ -210,19 +267,22 @@ bool TWindowFrames::PutFrom(const std::uint32_t* native, TFramePlacement placeme
     // window's events, which it then takes itself.
     if (events_ == TWindowEvents::Ignored)
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
-    const TArea frameArea{placement.Left, placement.Top, frameWidth_ * placement.Scale, frameHeight_ * placement.Scale};
-    const TArea area = Intersection(frameArea, Intersection(shown, {0, 0, LargestSide, LargestSide}));
+    const TArea area = AreaPut(placement, shown);
     if (area.Width == 0 || area.Height == 0) return true;
     // Rows padded to 32 bits, as the server reads them.
     const std::size_t bytesPerLine = (static_cast<std::size_t>(area.Width) * layout_.BitsPerPixel / 8 + 3) / 4 * 4;
     const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(largestBand_ / bytesPerLine, 1, area.Height));
+    const std::uint32_t* written = nullptr;
     for (int row = 0; row < area.Height; row += rowsPerBand)
-        PutBand(native, placement, {area.Left, area.Top + row, area.Width, std::min(rowsPerBand, area.Height - row)}, bytesPerLine);
-    xcb_flush(connection_);
+        written = PutBand(native, placement, {area.Left, area.Top + row, area.Width, std::min(rowsPerBand, area.Height - row)},
+                          bytesPerLine);
+    if (written != nullptr && WholeAsItCame(placement, area)) keptIn_ = written;
+    SendOrHold();
     return !Broken();
 }
 
-void TWindowFrames::PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine)
+const std::uint32_t* TWindowFrames::PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band,
+                                            std::size_t bytesPerLine)
 {
     const std::size_t bytes = bytesPerLine * static_cast<std::size_t>(band.Height);
     const auto width = static_cast<std::uint16_t>(band.Width);
@@ -236,18 +296,19 @@ void TWindowFrames::PutBand(const std::uint32_t* native, TFramePlacement placeme
                     placement.Top, band);
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, width, height, left, top, 0, depth,
                       static_cast<std::uint32_t>(bytes), band_.data());
-        return;
+        return nullptr;
     }
     Segment& segment = segments_[next_];
     next_ = (next_ + 1) % segments_.size();
     Settle(segment);
-    EnlargeInto(segment.memory->Address(), bytesPerLine, native, frameWidth_, layout_.BitsPerPixel, placement.Scale,
-                placement.Left, placement.Top, band);
+    std::uint8_t* to = segment.memory->Address();
+    EnlargeInto(to, bytesPerLine, native, frameWidth_, layout_.BitsPerPixel, placement.Scale, placement.Left, placement.Top, band);
     const auto padded = static_cast<std::uint16_t>(bytesPerLine * 8 / layout_.BitsPerPixel);
     xcb_shm_put_image(connection_, window_, gc_, padded, height, 0, 0, width, height, left, top, depth,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment.id, 0);
     segment.fence = xcb_get_input_focus(connection_).sequence;
     segment.fenced = true;
+    return reinterpret_cast<const std::uint32_t*>(to);
 }
 
 void TWindowFrames::Fill(const std::vector<TArea>& areas, TPixel colour)
@@ -269,7 +330,8 @@ void TWindowFrames::Fill(const std::vector<TArea>& areas, TPixel colour)
 
 bool TWindowFrames::CopyLast(TPixel* to) const
 {
-    if (frame_.empty()) return false;
-    std::copy(frame_.begin(), frame_.end(), to);
+    if (!hasFrame_) return false;
+    const TPixel* kept = keptIn_ != nullptr ? keptIn_ : frame_.data();
+    std::copy(kept, kept + static_cast<std::size_t>(frameWidth_) * frameHeight_, to);
     return true;
 }

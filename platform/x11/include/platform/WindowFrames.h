@@ -4,6 +4,7 @@
 #include "platform/Enlarge.h"
 #include "platform/NativePixels.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,10 @@ struct TFramePlacement {
 // band. That answer comes whatever became of the window, so no wait here
 // outlasts a window that has gone. Errors (the window gone) are dropped; a
 // connection that breaks makes every put refuse.
+//
+// A frame that follows the last one sent by less than a millisecond is held
+// back for the next, so that the server is woken once for the two: it waits
+// no longer than that next frame, a Settle or a Flush.
 class TWindowFrames {
 public:
     // The frames, or why they cannot be had, in words for the user.
@@ -86,6 +91,9 @@ public:
     void Fill(const std::vector<TArea>& areas, TPixel colour);
     // Waits until the server has taken everything sent.
     void Settle();
+    // True while a frame is held back; Flush sends it.
+    bool Holding() const { return holding_; }
+    void Flush();
     // Copies the frame kept, at its own size, into rows of its width; false,
     // copying nothing, when none was put.
     bool CopyLast(TPixel* to) const;
@@ -104,9 +112,19 @@ private:
     bool ShareMemory(std::size_t count);
     // Waits until the server is done with the segment.
     void Settle(Segment& segment);
+    // The part of the frame that falls in shown, as placed, in window pixels.
+    TArea AreaPut(TFramePlacement placement, TArea shown) const;
+    // True when that area is the whole frame as it came, which then goes
+    // whole into one segment: the frame kept is then that segment.
+    bool WholeAsItCame(TFramePlacement placement, TArea area) const;
+    // The frame kept, in the window's pixels.
+    const std::uint32_t* KeptNative() const;
     // Puts the part of the frame in these native pixels that falls in shown.
     bool PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown);
-    void PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine);
+    // Puts one band; returns the segment written, if any.
+    const std::uint32_t* PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine);
+    // Sends what was put, or holds it back for the next frame.
+    void SendOrHold();
 
     xcb_connection_t* connection_;
     unsigned long window_;
@@ -123,11 +141,17 @@ private:
     // Bands that go through the connection are enlarged here.
     std::vector<std::uint8_t> band_;
     // The frame kept, as it came and, for any layout but the frames' own,
-    // in the window's pixels; and where it was last put.
+    // in the window's pixels; and where it was last put. A frame that went
+    // whole into a segment, as it came, is kept there instead of copied
+    // here (keptIn_), until that segment is to be written again.
     std::vector<TPixel> frame_;
     std::vector<std::uint32_t> native_;
+    const std::uint32_t* keptIn_ = nullptr;
+    bool hasFrame_ = false;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     TFramePlacement placement_{1, 0, 0};
     TArea shown_{0, 0, 0, 0};
+    bool holding_ = false;
+    std::chrono::steady_clock::time_point lastSent_{};
 };
