@@ -5,13 +5,19 @@
 # drawing as fast as it can in a private X server under openbox: frames a
 # second and processor time (program and server) per frame, in interleaved
 # rounds, and orlume's over the bare client's. Writes BUILD/bench/window.json
-# for the chart. Usage: bench/window.sh [BUILD-DIRECTORY]
+# for the chart. With --one-core, the X server, the window manager and the
+# program all run on one processor core: no frame then crosses between
+# cores' caches, nor waits for another core to wake, so the processor a
+# frame is the work alone, steady from round to round.
+# Usage: bench/window.sh [BUILD-DIRECTORY] [--one-core]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 seconds=3
 rounds=3
-measure() { "$build/bench/window_cost" "$seconds" "$@" 2>/dev/null | awk '/frames a second/ {print $1 "/" $5}'; }
+pin=()
+if [ "${2:-}" = --one-core ]; then pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"); fi
+measure() { "${pin[@]}" "$build/bench/window_cost" "$seconds" "$@" 2>/dev/null | awk '/frames a second/ {print $1 "/" $5}'; }
 bare="" pipelined="" fresh="" orlume=""
 for round in $(seq "$rounds"); do
   bare+=" $(measure "bare frames" "$build/bench/bare_client")"
