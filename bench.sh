@@ -23,7 +23,9 @@ start_xvfb
 QT_QPA_PLATFORM=xcb "$out/orlume_loop_bench" "${args[@]}" --benchmark_out="$out/orlume-loop-xvfb.json"
 
 stop_xvfb
-echo "The smooth viewer's window beside a bare MIT-SHM client:"
+echo "The smooth viewer's window beside a bare MIT-SHM client, on one core:"
+bench/window.sh build --one-core
+echo "The same on two cores:"
 bench/window.sh build
 
 python3 bench/chart.py docs/frame-time.svg "$out/orlume.json" "$out/orlume-loop.json" "$out/quellet.json" "$out/window.json"
@@ -34,6 +36,8 @@ bench/footprint.sh build
 
 echo "The screensaver mode beside the peer hack:"
 bench/saver.sh build
+echo "The same on one core:"
+bench/saver.sh build --one-core
 
 echo "Starting a screensaver program beside the peer hack:"
 bench/startup.sh build

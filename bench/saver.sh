@@ -5,15 +5,18 @@
 # processor time of the program and the server per megapixel drawn, in
 # interleaved rounds, and the screensaver program's over the peer's; at
 # 600 x 600 also through the connection, on a server without MIT-SHM.
-# Usage: bench/saver.sh [BUILD-DIRECTORY]
+# With --one-core, the server and the program run on one processor core.
+# Usage: bench/saver.sh [BUILD-DIRECTORY] [--one-core]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+. scripts/lib/processor.sh
+one_core_if_asked "${2:-}"
 seconds=3
 rounds=3
 peer=/usr/libexec/xscreensaver/metaballs
 sizes=(600x600 1920x1080 3840x2160)
-cost() { "$build/bench/saver_cost" "$seconds" "$@" 2>/dev/null | awk '/ms of processor per megapixel/ {print $1}'; }
+cost() { "${pin[@]}" "$build/bench/saver_cost" "$seconds" "$@" 2>/dev/null | awk '/ms of processor per megapixel/ {print $1}'; }
 declare -A figures
 for round in $(seq "$rounds"); do
   for size in "${sizes[@]}"; do

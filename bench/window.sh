@@ -15,8 +15,8 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 seconds=3
 rounds=3
-pin=()
-if [ "${2:-}" = --one-core ]; then pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"); fi
+. scripts/lib/processor.sh
+one_core_if_asked "${2:-}"
 measure() { "${pin[@]}" "$build/bench/window_cost" "$seconds" "$@" 2>/dev/null | awk '/frames a second/ {print $1 "/" $5}'; }
 bare="" pipelined="" fresh="" orlume=""
 for round in $(seq "$rounds"); do

@@ -14,3 +14,12 @@ share() {
   awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="${watch:-3}" -v d="${share_digits:-2}" \
     'BEGIN { printf "%.*f", d, t / hz / s }'
 }
+
+# Sets pin to a command prefix that runs a command on one processor core,
+# the first this shell may use, when the first argument is --one-core; to
+# nothing otherwise. On one core no process's frames cross between cores'
+# caches nor wait for another core to wake: the processor time is the work.
+one_core_if_asked() {
+  pin=()
+  if [ "${1:-}" = --one-core ]; then pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"); fi
+}
