@@ -104,7 +104,7 @@ TEST_F(Frames, KeepTheLastFrameThroughEveryPutAgain)
     ASSERT_TRUE(Put(frame));
     const TFramePlacement asItCame{1, 0, 0};
     for (std::size_t i = 0; i < 2 * InFlight; ++i) {
-        // Parts first, as many as there are segments and one more, then wholes.
+        // A corner first, as many times as there are segments and once more, then the whole.
         const TArea shown = i <= InFlight ? TArea{0, 0, Side / 2, Side / 3} : TArea{0, 0, Side, Side};
         ASSERT_TRUE(opening_.Frames->PutAgain(asItCame, shown));
         ASSERT_TRUE(Kept() == frame) << "after " << i + 1 << " puts again";
