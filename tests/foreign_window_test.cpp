@@ -37,29 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
                       std::tuple{"4297064449", std::optional<unsigned long>{}},
                       std::tuple{"99999999999999999999999", std::optional<unsigned long>{}}));
 
-struct ScaleCase {
-    int frameWidth, frameHeight, windowWidth, windowHeight, scale;
-};
-
-void PrintTo(const ScaleCase& c, std::ostream* out)
-{
-    *out << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x" << c.windowHeight;
-}
-
-class Scales : public ::testing::TestWithParam<ScaleCase> {};
-
-TEST_P(Scales, AreTheLargestWholeNumberThatFits)
-{
-    const ScaleCase c = GetParam();
-    EXPECT_EQ(TForeignWindow::ScaleToFit(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight), c.scale);
-}
-
-INSTANTIATE_TEST_SUITE_P(Windows, Scales,
-                         ::testing::Values(ScaleCase{200, 200, 640, 480, 2}, ScaleCase{80, 60, 640, 480, 8},
-                                           ScaleCase{80, 60, 421, 301, 5}, ScaleCase{200, 200, 1920, 1080, 5},
-                                           ScaleCase{200, 200, 399, 1000, 1}, ScaleCase{200, 200, 100, 100, 1},
-                                           ScaleCase{80, 60, 0, 0, 1}));
-
 // The layouts of the true-colour visuals X servers offer.
 constexpr TPixelLayout Rgb24{0xFF0000, 0x00FF00, 0x0000FF, 24, 32};
 constexpr TPixelLayout Argb32{0xFF0000, 0x00FF00, 0x0000FF, 32, 32};
@@ -185,19 +162,12 @@ struct AreasCase {
 
 void PrintTo(const AreasCase& c, std::ostream* out) { *out << c.name; }
 
-bool SameAreas(const std::vector<TArea>& a, const std::vector<TArea>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TArea& x, const TArea& y) {
-        return x.Left == y.Left && x.Top == y.Top && x.Width == y.Width && x.Height == y.Height;
-    });
-}
-
 class AnimationAreas : public ::testing::TestWithParam<AreasCase> {};
 
 TEST_P(AnimationAreas, AreEachMonitorsPartOfTheWindowOrTheWholeWindow)
 {
     const AreasCase& c = GetParam();
-    EXPECT_TRUE(SameAreas(MonitorLayout::AnimationAreas(c.monitors, c.window), c.areas));
+    EXPECT_TRUE(MonitorLayout::AnimationAreas(c.monitors, c.window) == c.areas);
 }
 
 const TArea LeftMonitor{0, 0, 1280, 1024};

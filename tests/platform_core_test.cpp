@@ -298,4 +298,28 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == TBlockVectors::Wide ? "Wide" : "Plain");
     });
 
+// The largest whole-number scale at which a frame fits an area.
+struct ScaleCase {
+    int frameWidth, frameHeight, windowWidth, windowHeight, scale;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out)
+{
+    *out << c.frameWidth << "x" << c.frameHeight << " in " << c.windowWidth << "x" << c.windowHeight;
+}
+
+class Scales : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scales, AreTheLargestWholeNumberThatFits)
+{
+    const ScaleCase c = GetParam();
+    EXPECT_EQ(ScaleToFit(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight), c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Scales,
+                         ::testing::Values(ScaleCase{200, 200, 640, 480, 2}, ScaleCase{80, 60, 640, 480, 8},
+                                           ScaleCase{80, 60, 421, 301, 5}, ScaleCase{200, 200, 1920, 1080, 5},
+                                           ScaleCase{200, 200, 399, 1000, 1}, ScaleCase{200, 200, 100, 100, 1},
+                                           ScaleCase{80, 60, 0, 0, 1}));
+
 } // namespace

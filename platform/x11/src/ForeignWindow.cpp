@@ -326,11 +326,6 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
 
 TForeignWindow::~TForeignWindow() = default;
 
-int TForeignWindow::ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight)
-{
-    return ::ScaleToFit(frameWidth, frameHeight, windowWidth, windowHeight);
-}
-
 int TForeignWindow::Animations() const
 {
     if (wayland_) return wayland_->Animations();

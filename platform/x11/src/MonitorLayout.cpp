@@ -6,8 +6,6 @@ namespace {
 
 bool Empty(TArea area) { return area.Width <= 0 || area.Height <= 0; }
 
-bool Same(TArea a, TArea b) { return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height; }
-
 } // namespace
 
 namespace MonitorLayout {
@@ -20,7 +18,7 @@ std::vector<TArea> AnimationAreas(const std::vector<TArea>& monitors, TArea wind
         if (Empty(part)) continue;
         part.Left -= window.Left;
         part.Top -= window.Top;
-        if (std::none_of(areas.begin(), areas.end(), [&](const TArea& area) { return Same(area, part); })) areas.push_back(part);
+        if (std::none_of(areas.begin(), areas.end(), [&](const TArea& area) { return area == part; })) areas.push_back(part);
     }
     if (areas.size() < 2) return {{0, 0, window.Width, window.Height}};
     return areas;

@@ -9,6 +9,7 @@ struct TArea {
     int Top;
     int Width;
     int Height;
+    bool operator==(const TArea&) const = default;
 };
 
 // The rectangle that both cover; of no width or height (at the larger

@@ -56,9 +56,6 @@ public:
     // returns true; or returns false, at once, when the window has gone.
     bool Wait(std::chrono::microseconds duration);
 
-    // The largest whole-number scale at which a frame fits a window, at least 1.
-    static int ScaleToFit(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
-
 private:
     struct TWatch;
     TForeignWindow();
