@@ -184,19 +184,18 @@ void TWindowFrames::Settle()
 
 void TWindowFrames::Flush()
 {
-    if (!holding_) return;
-    xcb_flush(connection_);
-    holding_ = false;
-    lastSent_ = std::chrono::steady_clock::now();
+    if (holding_) Send(std::chrono::steady_clock::now());
 }
 
 void TWindowFrames::SendOrHold()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (!holding_ && now - lastSent_ < HoldAtMost) {
-        holding_ = true;
-        return;
-    }
+    if (!holding_ && now - lastSent_ < HoldAtMost) holding_ = true;
+    else Send(now);
+}
+
+void TWindowFrames::Send(std::chrono::steady_clock::time_point now)
+{
     xcb_flush(connection_);
     holding_ = false;
     lastSent_ = now;
@@ -216,7 +215,6 @@ bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlace
     frameHeight_ = height;
     // The frame before is kept no longer, wherever it was.
     keptIn_ = nullptr;
-    hasFrame_ = true;
     const bool put = PutFrom(layout_ == FrameLayout ? pixels : native_.data(), placement, shown);
     // Kept while the server takes the frame, here unless in its segment.
     if (keptIn_ == nullptr) frame_.assign(pixels, pixels + count);
@@ -227,7 +225,7 @@ bool TWindowFrames::PutAgain() { return PutAgain(placement_, shown_); }
 
 bool TWindowFrames::PutAgain(TFramePlacement placement, TArea shown)
 {
-    if (!hasFrame_) return !Broken();
+    if (!HasFrame()) return !Broken();
     // The frame kept in a segment goes from there into the next one; any
     // other put may come round to its segment, so it is copied out first.
     if (keptIn_ != nullptr && !WholeAsItCame(placement, AreaPut(placement, shown))) {
@@ -253,8 +251,8 @@ bool TWindowFrames::WholeAsItCame(TFramePlacement placement, TArea area) const
 {
     // With one segment the next band would go into the very segment it came from.
     const std::size_t bytes = static_cast<std::size_t>(frameWidth_) * frameHeight_ * sizeof(TPixel);
-    return layout_ == FrameLayout && segments_.size() >= 2 && placement.Scale == 1 && area.Left == placement.Left &&
-           area.Top == placement.Top && area.Width == frameWidth_ && area.Height == frameHeight_ && bytes <= largestBand_;
+    return layout_ == FrameLayout && segments_.size() >= 2 && placement.Scale == 1 &&
+           area == TArea{placement.Left, placement.Top, frameWidth_, frameHeight_} && bytes <= largestBand_;
 }
 
 bool TWindowFrames::PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown)
@@ -330,7 +328,7 @@ void TWindowFrames::Fill(const std::vector<TArea>& areas, TPixel colour)
 
 bool TWindowFrames::CopyLast(TPixel* to) const
 {
-    if (!hasFrame_) return false;
+    if (!HasFrame()) return false;
     const TPixel* kept = keptIn_ != nullptr ? keptIn_ : frame_.data();
     std::copy(kept, kept + static_cast<std::size_t>(frameWidth_) * frameHeight_, to);
     return true;

@@ -117,7 +117,8 @@ private:
     // True when that area is the whole frame as it came, which then goes
     // whole into one segment: the frame kept is then that segment.
     bool WholeAsItCame(TFramePlacement placement, TArea area) const;
-    // The frame kept, in the window's pixels.
+    // Whether a frame was put, and it, in the window's pixels.
+    bool HasFrame() const { return keptIn_ != nullptr || !frame_.empty(); }
     const std::uint32_t* KeptNative() const;
     // Puts the part of the frame in these native pixels that falls in shown.
     bool PutFrom(const std::uint32_t* native, TFramePlacement placement, TArea shown);
@@ -125,6 +126,7 @@ private:
     const std::uint32_t* PutBand(const std::uint32_t* native, TFramePlacement placement, TArea band, std::size_t bytesPerLine);
     // Sends what was put, or holds it back for the next frame.
     void SendOrHold();
+    void Send(std::chrono::steady_clock::time_point now);
 
     xcb_connection_t* connection_;
     unsigned long window_;
@@ -147,7 +149,6 @@ private:
     std::vector<TPixel> frame_;
     std::vector<std::uint32_t> native_;
     const std::uint32_t* keptIn_ = nullptr;
-    bool hasFrame_ = false;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     TFramePlacement placement_{1, 0, 0};
