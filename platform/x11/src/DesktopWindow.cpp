@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "DisplayName.h"
 #include "XcbReply.h"
 
 #include <cstdint>
@@ -38,8 +39,7 @@ constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
 
 TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
 {
-    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-    const std::string shown = name != nullptr ? name : "";
+    const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
     xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {

@@ -3,6 +3,7 @@
 #include "XcbReply.h"
 
 #include "DesktopWindow.h"
+#include "DisplayName.h"
 #include "FrameRateMeter.h"
 #include "MonitorLayout.h"
 #include "Monitors.h"
@@ -312,8 +313,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     x.frames = std::move(opening.Frames);
     x.connection = x.frames->Connection();
     x.programName = commandLine.ProgramName();
-    const char* environment = std::getenv("DISPLAY");
-    x.displayName = !request.DisplayName.empty() ? request.DisplayName : environment != nullptr ? environment : "";
+    x.displayName = DisplayToOpen(request.DisplayName);
     x.width = x.frames->Width();
     x.height = x.frames->Height();
     x.frameRate = request.FrameRate;

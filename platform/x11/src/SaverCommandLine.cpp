@@ -35,12 +35,12 @@ std::optional<int> TSaverCommandLine::RefuseWithoutWindow(const TCommandLine& co
 TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandLine)
 {
     TSaverRequest request;
+    request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
+    request.DisplayName = commandLine.ValueOf("display").value_or("");
     if (commandLine.Has("background")) {
         if (commandLine.Has("root") || commandLine.Has("window-id"))
             return {std::nullopt, commandLine.Refuse("--background draws in windows of its own, not with --root or --window-id")};
         request.Target = TSaverTarget::Background;
-        request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
-        request.DisplayName = commandLine.ValueOf("display").value_or("");
         return {request, 0};
     }
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
@@ -57,8 +57,6 @@ TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandL
         }
         request.WindowId = *parsed;
     }
-    request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
-    request.DisplayName = commandLine.ValueOf("display").value_or("");
     return {request, 0};
 }
 

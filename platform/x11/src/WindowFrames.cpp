@@ -1,5 +1,6 @@
 #include "platform/WindowFrames.h"
 
+#include "DisplayName.h"
 #include "XcbReply.h"
 #include "platform/SharedMemory.h"
 
@@ -77,8 +78,7 @@ TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsi
         // Once the maker's requests so far are answered, the window exists for every connection.
         std::free(xcb_get_input_focus_reply(maker, xcb_get_input_focus(maker), nullptr));
     }
-    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-    const std::string shown = name != nullptr ? name : "";
+    const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
     xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
     std::unique_ptr<TWindowFrames> frames(new TWindowFrames(connection, window, events));
