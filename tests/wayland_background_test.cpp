@@ -116,6 +116,22 @@ TEST_P(WaylandBackground, StaysBelowAnOrdinaryWindow)
     EXPECT_TRUE(program.Running()) << Said();
 }
 
+// Outputs smaller than the frame, down to one pixel, and one a row short
+// of it, show the part of the frame that lies on them, centred as on any
+// other output; nothing is written outside the buffer (the sanitizer build
+// runs this too).
+TEST_P(WaylandBackground, CutsTheFrameToOutputsSmallerThanIt)
+{
+    const ChildProcess program = Start({GetParam().path, "--background"});
+    WaitForOutput(Outputs[0], FrameCheck(GetParam(), Outputs[0]), program);
+    constexpr OutputUnderTest Small[] = {{"HEADLESS-1", 150, 120}, {"HEADLESS-1", 80, 60},   {"HEADLESS-1", 79, 60},
+                                         {"HEADLESS-1", 1, 1},     {"HEADLESS-1", 600, 199}, {"HEADLESS-1", 199, 600}};
+    for (const OutputUnderTest& output : Small) {
+        sway_.Message(std::string("output ") + output.name + " mode " + std::to_string(output.width) + "x" + std::to_string(output.height));
+        WaitForOutput(output, FrameCheck(GetParam(), output), program);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachViewer, WaylandBackground, ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 

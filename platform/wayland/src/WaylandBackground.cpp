@@ -281,9 +281,12 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
     const int height = output->height * output->scale;
     Buffer* buffer = state_->FreeBuffer(*output, width, height);
     if (buffer == nullptr) return;
+    // Centred; on an output smaller than the frame at scale 1 the offsets go
+    // negative, and only the part of the frame on the output is written.
     const int scale = ScaleToFit(frame.Width(), frame.Height(), width, height);
     const int left = (width - frame.Width() * scale) / 2;
     const int top = (height - frame.Height() * scale) / 2;
+    const TArea shown = Intersection({left, top, frame.Width() * scale, frame.Height() * scale}, {0, 0, width, height});
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (buffer->scale != scale || buffer->frameWidth != frame.Width() || buffer->frameHeight != frame.Height()) {
         // Black margins, once for each placement in this buffer.
@@ -292,9 +295,9 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
         buffer->frameWidth = frame.Width();
         buffer->frameHeight = frame.Height();
     }
-    const TArea area{left, top, frame.Width() * scale, frame.Height() * scale};
-    EnlargeInto(buffer->pixels + static_cast<std::size_t>(top) * stride + static_cast<std::size_t>(left) * 4, stride,
-                frame.ScanLine(0), frame.Width(), 32, scale, left, top, area);
+    if (shown.Width > 0 && shown.Height > 0)
+        EnlargeInto(buffer->pixels + static_cast<std::size_t>(shown.Top) * stride + static_cast<std::size_t>(shown.Left) * 4, stride,
+                    frame.ScanLine(0), frame.Width(), 32, scale, left, top, shown);
     wl_surface_set_buffer_scale(output->surface, output->scale);
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     wl_surface_damage_buffer(output->surface, 0, 0, width, height);
