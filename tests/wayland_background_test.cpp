@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,32 @@ TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndDrawsOnOneThatC
     sway_.Message(std::string("output ") + Outputs[1].name + " enable");
     WaitForOutput(Outputs[1], FrameCheck(Orlume, Outputs[1]), program);
     EXPECT_TRUE(window.Running());
+}
+
+// What the program asks of the compositor, as libwayland's debug log shows
+// it: one background-layer surface per output, anchored to all four edges,
+// with an empty input region. (An output that goes is not tried: sway's
+// headless outputs can be neither switched off nor removed.)
+TEST_F(WaylandBackgroundAtFullSpeed, AsksForOneInputlessSurfaceOverEachOutput)
+{
+    const ChildProcess program = Start({"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background"});
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Orlume, output), program);
+    const std::string said = Said();
+    const std::regex layerMade(R"(get_layer_surface\(new id zwlr_layer_surface_v1@(\d+), wl_surface@(\d+), wl_output@\d+, (\d+),)");
+    std::map<std::string, std::string> surfaceOfLayer;
+    for (auto match = std::sregex_iterator(said.begin(), said.end(), layerMade); match != std::sregex_iterator(); ++match) {
+        EXPECT_EQ((*match)[3], "0") << "a surface on another layer than the background";
+        surfaceOfLayer[(*match)[1]] = (*match)[2];
+    }
+    EXPECT_EQ(surfaceOfLayer.size(), std::size(Outputs)) << "one layer surface per output";
+    for (const auto& [layer, surface] : surfaceOfLayer) {
+        EXPECT_NE(said.find("-> zwlr_layer_surface_v1@" + layer + ".set_anchor(15)"), std::string::npos) << "anchored to every edge";
+        std::smatch region;
+        ASSERT_TRUE(std::regex_search(said, region, std::regex("-> wl_surface@" + surface + R"(\.set_input_region\(wl_region@(\d+)\))")))
+            << "an input region of its own";
+        EXPECT_EQ(said.find("-> wl_region@" + region[1].str() + ".add("), std::string::npos) << "the input region is empty";
+        EXPECT_NE(said.find("-> wl_surface@" + surface + ".attach(wl_buffer@"), std::string::npos) << "every surface drawn";
+    }
 }
 
 // A compositor without the layer shell (weston) gets a clear refusal.

@@ -259,7 +259,9 @@ TWaylandBackground::TOpening TWaylandBackground::Open()
         return {nullptr, "the Wayland compositor offers no surfaces of shared memory"};
     if (state.layerShell == nullptr)
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs"};
-    for (TState::Output& output : state.outputs) state.AddSurface(output);
+    // Outputs told of after the layer shell have their surfaces already.
+    for (TState::Output& output : state.outputs)
+        if (output.surface == nullptr) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
     return {std::move(background), {}};
 }
