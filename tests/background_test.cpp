@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -105,6 +106,35 @@ TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
         }
         kill(program.Pid(), SIGTERM);
         EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    }
+}
+
+// A display name that names a screen of the server draws on that screen,
+// the background and the screensaver program's root window alike; one that
+// names a screen the server does not have is refused.
+TEST(BackgroundOnAScreenOfSeveral, DrawsOnTheScreenTheDisplayNameNames)
+{
+    constexpr Area Second{0, 0, 800, 600};
+    XSession x(24, {"-screen", "1", "800x600x24"});
+    const std::string display = std::getenv("DISPLAY");
+    const unsigned long root = ScreenRoot(x.Connection(), 1);
+    for (const TViewerUnderTest& viewer : Viewers) {
+        const std::vector<std::vector<std::string>> commands{{viewer.path, "--background", "-display", display + ".1"},
+                                                             {"env", "DISPLAY=" + display + ".1", viewer.saverPath, "--root"}};
+        for (const std::vector<std::string>& command : commands) {
+            const ChildProcess program(command, -1, SaidFile(x));
+            const TPlacement placement = PlacementIn(viewer.kind, Second.width, Second.height);
+            WaitForPicture(x, root, Second, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); },
+                           program);
+            kill(program.Pid(), SIGTERM);
+            EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+            // Black again for the next.
+            RunCommand("xsetroot -display " + display + ".1 -solid black");
+        }
+        for (const std::string& option : {std::string("--background"), std::string("--root")}) {
+            const std::string said = RunCommand("DISPLAY=" + display + ".5 timeout 10 " + viewer.path + " " + option + " 2>&1; echo \"status $?\"");
+            EXPECT_EQ(said, std::string(viewer.name).append(": display '").append(display).append(".5' has no screen 5\nstatus 1\n"));
+        }
     }
 }
 

@@ -515,6 +515,7 @@ WindowBox RootPosition(_XDisplay* display, unsigned long window)
 }
 
 unsigned long ScreenRoot(_XDisplay* display) { return DefaultRootWindow(display); }
+unsigned long ScreenRoot(_XDisplay* display, int screen) { return RootWindow(display, screen); }
 
 bool ScreenIsComposited(_XDisplay* display)
 {

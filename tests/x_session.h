@@ -147,6 +147,8 @@ std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
 WindowBox RootPosition(_XDisplay* display, unsigned long window);
 // The screen's root window: what the screen shows, whoever draws it.
 unsigned long ScreenRoot(_XDisplay* display);
+// The root window of the server's screen of this number.
+unsigned long ScreenRoot(_XDisplay* display, int screen);
 // True while a compositing manager holds the screen.
 bool ScreenIsComposited(_XDisplay* display);
 // True while the window exists, whoever made it.

@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "ChosenScreen.h"
 #include "DisplayName.h"
 #include "XcbReply.h"
 
@@ -41,12 +42,18 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
 {
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection) != 0) {
+        std::string why = WhyNotOpened(connection, shown, screenNumber);
         xcb_disconnect(connection);
-        return {nullptr, "cannot open display '" + shown + "'"};
+        return {nullptr, why};
     }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_screen_t* screen = ChosenScreen(connection, screenNumber);
+    if (screen == nullptr) {
+        xcb_disconnect(connection);
+        return {nullptr, "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
+    }
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
 
     desktop->window_ = xcb_generate_id(connection);

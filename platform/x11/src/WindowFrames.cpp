@@ -1,5 +1,6 @@
 #include "platform/WindowFrames.h"
 
+#include "ChosenScreen.h"
 #include "DisplayName.h"
 #include "XcbReply.h"
 #include "platform/SharedMemory.h"
@@ -80,10 +81,13 @@ TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsi
     }
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    xcb_connection_t* connection = xcb_connect(shown.c_str(), nullptr);
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
     std::unique_ptr<TWindowFrames> frames(new TWindowFrames(connection, window, events));
-    if (xcb_connection_has_error(connection) != 0) return {nullptr, "cannot open display '" + shown + "'"};
-    if (window == 0) frames->window_ = window = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (xcb_connection_has_error(connection) != 0) return {nullptr, WhyNotOpened(connection, shown, screenNumber)};
+    const xcb_screen_t* screen = ChosenScreen(connection, screenNumber);
+    if (screen == nullptr) return {nullptr, "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
+    if (window == 0) frames->window_ = window = screen->root;
 
     // Watched before its attributes are read, so that a window which goes in
     // between still sends its DestroyNotify. Several programs may watch a
