@@ -138,4 +138,35 @@ TEST(BackgroundOnAScreenOfSeveral, DrawsOnTheScreenTheDisplayNameNames)
     }
 }
 
+// On a server with RandR's monitors alone (no Xinerama): two halves of the
+// screen, and a projector showing the top-left of the first. Each half
+// shows an animation of its own blobs, and the projector's pixels are the
+// first half's, drawn once.
+TEST(BackgroundOnRandrMonitors, DrawsOneAnimationWhereMonitorsShowTheSamePixels)
+{
+    constexpr Area Left{0, 0, 512, 768};
+    constexpr Area Right{512, 0, 512, 768};
+    XSession x;
+    RunCommand("xrandr --setmonitor LEFT 512/1x768/1+0+0 screen && xrandr --setmonitor RIGHT 512/1x768/1+512+0 none && "
+               "xrandr --setmonitor PROJECTOR 400/1x300/1+0+0 none");
+    ASSERT_NE(RunCommand("xrandr --listmonitors").find("Monitors: 3"), std::string::npos);
+    const unsigned long root = ScreenRoot(x.Connection());
+    for (const TViewerUnderTest& viewer : Viewers) {
+        const ChildProcess program({viewer.path, "--background"}, -1, SaidFile(x));
+        const TPlacement placement = PlacementIn(viewer.kind, Left.width, Left.height);
+        const auto wrong = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); };
+        WaitForPicture(x, root, Left, wrong, program);
+        WaitForPicture(x, root, Right, wrong, program);
+        // Read at once, the two halves hold frames of the same size at the same place: they differ in their blobs.
+        const Shot screen = Grab(x.Connection(), root, 0, 0, Left.width + Right.width, Left.height);
+        const Shot left = Crop(screen, Left.left, Left.top, Left.width, Left.height);
+        const Shot right = Crop(screen, Right.left, Right.top, Right.width, Right.height);
+        EXPECT_EQ(wrong(left), "");
+        EXPECT_EQ(wrong(right), "");
+        EXPECT_NE(left, right) << "each monitor has blobs of its own";
+        kill(program.Pid(), SIGTERM);
+        EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    }
+}
+
 } // namespace

@@ -182,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{0, 0, 280, 800}, {280, 0, 320, 668}}},
                       AreasCase{"WithinOne", {LeftMonitor, RightMonitor}, {1300, 10, 400, 300}, {{0, 0, 400, 300}}},
                       AreasCase{"Mirrored", {LeftMonitor, LeftMonitor}, {0, 0, 1280, 1024}, {{0, 0, 1280, 1024}}},
+                      AreasCase{"ProjectorOverThePanelsCorner", {{0, 0, 1920, 1080}, {0, 0, 1024, 768}}, {0, 0, 1920, 1080},
+                                {{0, 0, 1920, 1080}}},
+                      AreasCase{"OverlappingBesideAnother", {LeftMonitor, {1000, 900, 800, 600}, {3000, 0, 640, 480}}, {0, 0, 3640, 1500},
+                                {{0, 0, 1800, 1500}, {3000, 0, 640, 480}}},
+                      AreasCase{"JoinedThroughAThird", {{0, 0, 100, 100}, {300, 0, 100, 100}, {50, 50, 300, 10}, {500, 0, 10, 10}},
+                                {0, 0, 600, 200}, {{0, 0, 400, 100}, {500, 0, 10, 10}}},
                       AreasCase{"OnOneMonitorAndOffTheScreen", {LeftMonitor, RightMonitor}, {-100, 900, 2500, 300},
                                 {{0, 0, 2500, 300}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,32 @@ namespace {
 
 bool Empty(TArea area) { return area.Width <= 0 || area.Height <= 0; }
 
+TArea BoundingBox(TArea a, TArea b)
+{
+    const int left = std::min(a.Left, b.Left);
+    const int top = std::min(a.Top, b.Top);
+    const int right = std::max(a.Left + a.Width, b.Left + b.Width);
+    const int bottom = std::max(a.Top + a.Height, b.Top + b.Height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Monitors that show some of the same pixels (a projector mirroring part of
+// a panel) joined into the rectangle around them, until none overlap.
+std::vector<TArea> Joined(std::vector<TArea> monitors)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t first = 0; first < monitors.size() && !joined; ++first)
+            for (std::size_t second = first + 1; second < monitors.size() && !joined; ++second)
+                if (!Empty(Intersection(monitors[first], monitors[second]))) {
+                    monitors[first] = BoundingBox(monitors[first], monitors[second]);
+                    monitors.erase(monitors.begin() + static_cast<std::ptrdiff_t>(second));
+                    joined = true;
+                }
+    }
+    return monitors;
+}
+
 } // namespace
 
 namespace MonitorLayout {
@@ -13,12 +39,12 @@ namespace MonitorLayout {
 std::vector<TArea> AnimationAreas(const std::vector<TArea>& monitors, TArea window)
 {
     std::vector<TArea> areas;
-    for (const TArea& monitor : monitors) {
+    for (const TArea& monitor : Joined(monitors)) {
         TArea part = Intersection(monitor, window);
         if (Empty(part)) continue;
         part.Left -= window.Left;
         part.Top -= window.Top;
-        if (std::none_of(areas.begin(), areas.end(), [&](const TArea& area) { return area == part; })) areas.push_back(part);
+        areas.push_back(part);
     }
     if (areas.size() < 2) return {{0, 0, window.Width, window.Height}};
     return areas;

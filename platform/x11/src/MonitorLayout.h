@@ -10,9 +10,10 @@ namespace MonitorLayout {
 
 // The part of the window (left, top, width and height in root coordinates)
 // that each monitor (root coordinates) shows, in the window's own
-// coordinates, in the monitors' order; a monitor that shows none of it, or
-// exactly what an earlier one shows (a mirror), has none. Where fewer than
-// two monitors show a part, the whole window is the one part.
+// coordinates, in the monitors' order. Monitors that show some of the same
+// pixels (a mirror, or a projector showing part of a panel) share one part,
+// the rectangle around them; a monitor that shows none of the window has
+// none. Where fewer than two parts are left, the whole window is the one.
 std::vector<TArea> AnimationAreas(const std::vector<TArea>& monitors, TArea window);
 
 // The area less the rectangles covered, as rectangles that do not overlap.
