@@ -90,6 +90,62 @@ INSTANTIATE_TEST_SUITE_P(EachViewerEachDesktop, Background,
                                            BackgroundCase{"quelletComposited", Quellet, TCompositor::Xcompmgr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Clicks on the background reach what lies below it, the root window: a
+// left click gives it no focus, and a right click opens openbox's own menu
+// of the desktop, as it does without the background.
+TEST(BackgroundUnderAWindowManager, LeavesTheDesktopsClicksToTheWindowManager)
+{
+    XSession x;
+    const unsigned long root = ScreenRoot(x.Connection());
+    for (const TViewerUnderTest& viewer : Viewers) {
+        const ChildProcess program({viewer.path, "--background"}, -1, SaidFile(x));
+        const TPlacement placement = PlacementIn(viewer.kind, 1024, 768);
+        WaitForPicture(x, root, {0, 0, 1024, 768}, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); },
+                       program);
+        const unsigned long background = FindWindow("Metaballs");
+        ASSERT_NE(background, 0u);
+        RunCommand("xdotool mousemove 20 20 click 1");
+        EXPECT_NE(RunCommand("xdotool getwindowfocus"), std::to_string(background).append("\n")) << "the background took the focus";
+        const int before = ShownTopLevelWindows(x.Connection());
+        RunCommand("xdotool click 3");
+        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+        while (ShownTopLevelWindows(x.Connection()) == before && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        EXPECT_GT(ShownTopLevelWindows(x.Connection()), before) << "openbox's desktop menu opens";
+        RunCommand("xdotool key Escape");
+        kill(program.Pid(), SIGTERM);
+        EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    }
+}
+
+// The background stays below every window: one put beneath it by another
+// program, and every one of the window manager's workspaces, where it goes
+// on animating.
+TEST(BackgroundUnderAWindowManager, StaysBelowAWindowLoweredBeneathItAndOnEveryWorkspace)
+{
+    XSession x;
+    const unsigned long root = ScreenRoot(x.Connection());
+    const ChildProcess program({ORLUME_PATH, "--background"}, -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 1024, 768);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); };
+    WaitForPicture(x, root, {0, 0, 1024, 768}, framed, program);
+    const Area cover{400, 300, 240, 160};
+    const unsigned long window = CreatePlainWindow(x.Connection(), cover.width, cover.height);
+    MoveWindow(x.Connection(), window, cover.left, cover.top);
+    LowerWindow(x.Connection(), window);
+    const auto white = [](const Shot& shot) {
+        return std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p == 0xFFFFFFu; })
+                   ? std::string()
+                   : std::string("the window lowered beneath the background is drawn over");
+    };
+    WaitForPicture(x, root, cover, white, program);
+    // On the next workspace the frames go on.
+    RunCommand("xdotool set_desktop 1");
+    const Shot before = WaitForPicture(x, root, {0, 0, 1024, 300}, framed, program);
+    WaitForPicture(x, root, {0, 0, 1024, 300}, [&](const Shot& shot) { return shot == before ? "no new frame" : framed(shot); },
+                   program);
+    EXPECT_EQ(RunCommand("xdotool get_desktop"), "1\n");
+}
+
 // On a screen of two monitors, one animation on each, centred on it.
 TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
 {

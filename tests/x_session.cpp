@@ -418,6 +418,12 @@ void MapWindow(_XDisplay* display, unsigned long window)
     XSync(display, False);
 }
 
+void LowerWindow(_XDisplay* display, unsigned long window)
+{
+    XLowerWindow(display, window);
+    XSync(display, False);
+}
+
 std::vector<int> SharedMemoryCreatedBy(int pid)
 {
     // A line of the kernel's table: key, id, permissions, size, creator's pid, ...
@@ -501,6 +507,16 @@ std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window)
     }
     if (children != nullptr) XFree(children);
     return boxes;
+}
+
+int ShownTopLevelWindows(_XDisplay* display)
+{
+    int shown = 0;
+    for (const WindowBox& child : ChildWindows(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, child.id, &attributes) != 0 && attributes.map_state == IsViewable) ++shown;
+    }
+    return shown;
 }
 
 WindowBox RootPosition(_XDisplay* display, unsigned long window)

@@ -143,6 +143,9 @@ struct WindowBox {
 };
 // The windows directly inside a window, bottom first.
 std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
+// How many windows directly in the root window are shown: the window
+// manager's frames and menus, and windows it does not manage.
+int ShownTopLevelWindows(_XDisplay* display);
 // Where a window's top-left corner lies on the screen, with its size.
 WindowBox RootPosition(_XDisplay* display, unsigned long window);
 // The screen's root window: what the screen shows, whoever draws it.
@@ -159,6 +162,8 @@ void DestroyWindow(_XDisplay* display, unsigned long window);
 void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window);
 void UnmapWindow(_XDisplay* display, unsigned long window);
 void MapWindow(_XDisplay* display, unsigned long window);
+// Puts a window below all its siblings.
+void LowerWindow(_XDisplay* display, unsigned long window);
 // The server's clients that hold shared memory segments and no window, by
 // their resource bases: a program's connections for frames alone.
 std::vector<unsigned long> ClientsWithSharedMemoryAlone(_XDisplay* display);

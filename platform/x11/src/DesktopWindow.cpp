@@ -4,6 +4,8 @@
 #include "DisplayName.h"
 #include "XcbReply.h"
 
+#include <xcb/shape.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,13 @@ constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
 // _NET_WM_DESKTOP's value for a window on every workspace.
 constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
 
+// True for an event that the root window's watch reported, of one of its children.
+template <typename Event> bool OfAChild(const xcb_generic_event_t& event, xcb_window_t root)
+{
+    const auto& of = reinterpret_cast<const Event&>(event);
+    return of.event == root && of.window != root;
+}
+
 } // namespace
 
 TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
@@ -57,10 +66,15 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
 
     desktop->window_ = xcb_generate_id(connection);
-    // Black until the first frame, which comes at once.
-    const std::uint32_t values[] = {screen->black_pixel};
+    // Black until the first frame, which comes at once. Kept from the
+    // window manager (override-redirect): one that frames it would put a
+    // frame window around it that takes the clicks its empty input region
+    // lets through, and one that switches workspaces would hide it; so it
+    // keeps itself below every other window.
+    const std::uint32_t values[] = {screen->black_pixel, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, desktop->window_, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
@@ -75,12 +89,51 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
              {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &EveryDesktop);
+    // An empty input region: every click, drag and turn of the wheel goes to
+    // what lies below, the root window, where the window manager and the
+    // desktop take them, as if the background were not there.
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (shape != nullptr && shape->present != 0)
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0, nullptr);
+    desktop->Lower();
     xcb_map_window(connection, window);
-    // Without a window manager to keep it there, below everything by itself.
-    const std::uint32_t below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
     xcb_flush(connection);
     return {std::move(desktop), {}};
+}
+
+void TDesktopWindow::Lower()
+{
+    const std::uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    xcb_flush(connection_);
+}
+
+bool TDesktopWindow::Handle(const xcb_generic_event_t& event)
+{
+    switch (event.response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.event != root_ || configure.window == root_) return false;
+        // Nothing below it: it went to the bottom, beneath the background.
+        if (configure.window != window_ && configure.above_sibling == XCB_NONE) Lower();
+        return true;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(event);
+        if (circulate.event != root_) return false;
+        if (circulate.window != window_ && circulate.place == XCB_PLACE_ON_BOTTOM) Lower();
+        return true;
+    }
+    // Windows shown, hidden, gone or put elsewhere leave the stacking below
+    // as it was (new ones come on top).
+    case XCB_MAP_NOTIFY: return OfAChild<xcb_map_notify_event_t>(event, root_);
+    case XCB_UNMAP_NOTIFY: return OfAChild<xcb_unmap_notify_event_t>(event, root_);
+    case XCB_DESTROY_NOTIFY: return OfAChild<xcb_destroy_notify_event_t>(event, root_);
+    case XCB_REPARENT_NOTIFY: return OfAChild<xcb_reparent_notify_event_t>(event, root_);
+    case XCB_GRAVITY_NOTIFY: return OfAChild<xcb_gravity_notify_event_t>(event, root_);
+    default:
+        return false;
+    }
 }
 
 TDesktopWindow::~TDesktopWindow()

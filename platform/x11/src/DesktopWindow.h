@@ -7,8 +7,9 @@
 
 // A window of the desktop's own type over the whole screen, for frames shown
 // as the desktop's background: below every other window, on every
-// workspace, in no taskbar or pager, taking no focus. It is made on a
-// connection of its own, which holds it for as long as the object lives.
+// workspace, in no taskbar or pager, taking no focus and no input, out of
+// the window manager's hands. It is made on a connection of its own, which
+// holds it for as long as the object lives.
 class TDesktopWindow {
 public:
     struct TOpening {
@@ -26,8 +27,15 @@ public:
     xcb_window_t Window() const { return window_; }
     // Gives the window the root window's size again, after the screen's changed.
     void FitRoot();
+    // Takes an event about one of the root window's other children (their
+    // windows shown, moved, restacked or gone), as a watch of the root's
+    // substructure on any connection reports them, putting the window back
+    // below one that went beneath it; false for any other event.
+    bool Handle(const xcb_generic_event_t& event);
 
 private:
+    void Lower();
+
     TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
 
     xcb_connection_t* connection_;

@@ -116,8 +116,11 @@ void TForeignWindow::TWatch::WatchAncestors()
     for (xcb_window_t at = static_cast<xcb_window_t>(frames->Window()); at != root;) {
         const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr));
         if (!tree || tree->parent == XCB_NONE) break;
-        // Several programs may watch a window's structure; this takes nothing from its owner.
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        // Several programs may watch a window's structure; this takes nothing
+        // from its owner. The background watches the other windows too (the
+        // root's substructure), to stay below them.
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_STRUCTURE_NOTIFY | (desktop && tree->parent == root ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0);
         xcb_change_window_attributes(connection, tree->parent, XCB_CW_EVENT_MASK, &mask);
         ancestors.push_back(tree->parent);
         at = tree->parent;
@@ -207,6 +210,7 @@ void TForeignWindow::TWatch::HandleEvents()
     while (!gone) {
         const auto event = Own(xcb_poll_for_event(connection));
         if (!event) break;
+        if (desktop && desktop->Handle(*event)) continue;
         // Errors end no program here, such as one for a request on a window
         // that has just gone; the events say what happened.
         const std::uint8_t type = event->response_type & 0x7F;
