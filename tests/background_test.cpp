@@ -146,6 +146,30 @@ TEST(BackgroundUnderAWindowManager, StaysBelowAWindowLoweredBeneathItAndOnEveryW
     EXPECT_EQ(RunCommand("xdotool get_desktop"), "1\n");
 }
 
+// One background at a time on a screen: a second start takes over from the
+// first, which ends (status 0), whichever viewer each is; the stop command
+// ends the one that runs, and says so when none does.
+TEST(BackgroundUnderAWindowManager, TakesOverFromTheOneThatRunsAndStopsOnRequest)
+{
+    XSession x;
+    const unsigned long root = ScreenRoot(x.Connection());
+    const std::string display = std::getenv("DISPLAY");
+    const auto showing = [&](const TViewerUnderTest& viewer) {
+        const TPlacement placement = PlacementIn(viewer.kind, 1024, 768);
+        return [=](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); };
+    };
+    const ChildProcess first({ORLUME_PATH, "--background"}, -1, x.RuntimeDir() + "/first.stderr");
+    WaitForPicture(x, root, {0, 0, 1024, 768}, showing(Orlume), first);
+    const ChildProcess second({QUELLET_PATH, "--background"}, -1, SaidFile(x));
+    EXPECT_EQ(first.WaitExit(EndingTime), 0) << FileText(x.RuntimeDir() + "/first.stderr");
+    WaitForPicture(x, root, {0, 0, 1024, 768}, showing(Quellet), second);
+    EXPECT_EQ(RunCommand(std::string(ORLUME_PATH) + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(second.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_EQ(RunCommand("xdotool search --name '^Metaballs$'"), "") << "no background window stays";
+    EXPECT_EQ(RunCommand(std::string(QUELLET_PATH) + " --stop-background 2>&1; echo \"status $?\""),
+              std::string("quellet: no desktop background runs on display '").append(display).append("'\nstatus 1\n"));
+}
+
 // On a screen of two monitors, one animation on each, centred on it.
 TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
 {

@@ -184,6 +184,24 @@ TEST_F(WaylandBackgroundAtFullSpeed, AsksForOneInputlessSurfaceOverEachOutput)
     }
 }
 
+// One background at a time in a session: a second start takes over from
+// the first, which ends (status 0), whichever viewer each is; the stop
+// command ends the one that runs, and says so when none does.
+TEST_F(WaylandBackgroundAtFullSpeed, TakesOverFromTheOneThatRunsAndStopsOnRequest)
+{
+    const ChildProcess first = Start({ORLUME_PATH, "--background"});
+    WaitForOutput(Outputs[0], FrameCheck(Orlume, Outputs[0]), first);
+    const ChildProcess second = Start({QUELLET_PATH, "--background"});
+    EXPECT_EQ(first.WaitExit(EndingTime), 0) << Said();
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Quellet, output), second);
+    std::string command;
+    for (const std::string& word : sway_.Environment()) command += word + " ";
+    EXPECT_EQ(RunCommand(command + ORLUME_PATH + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(second.WaitExit(EndingTime), 0) << Said();
+    EXPECT_EQ(RunCommand(command + QUELLET_PATH + " --stop-background 2>&1; echo \"status $?\""),
+              "quellet: no desktop background runs in the Wayland session '" + sway_.DisplayName() + "'\nstatus 1\n");
+}
+
 // A compositor without the layer shell (weston) gets a clear refusal.
 TEST(WaylandBackgroundElsewhere, IsRefusedWhereTheCompositorHasNoLayerShell)
 {

@@ -25,6 +25,8 @@ public:
     // Runs a sway command (swaymsg) and returns what it printed.
     std::string Message(const std::string& command) const;
     const std::string& RuntimeDir() const { return runtimeDir_; }
+    // The compositor's socket, as WAYLAND_DISPLAY names it.
+    const std::string& DisplayName() const { return display_; }
     bool Running() const { return compositor_ && compositor_->Running(); }
 
 private:

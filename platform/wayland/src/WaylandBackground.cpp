@@ -1,5 +1,7 @@
 #include "platform/WaylandBackground.h"
 
+#include "BackgroundLock.h"
+
 #include "platform/Enlarge.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace {
@@ -82,6 +85,8 @@ struct TWaylandBackground::TState {
         }
     };
 
+    // Held for as long as the background runs, the session's only one.
+    std::unique_ptr<TBackgroundLock> lock;
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
@@ -259,11 +264,30 @@ TWaylandBackground::TOpening TWaylandBackground::Open()
         return {nullptr, "the Wayland compositor offers no surfaces of shared memory"};
     if (state.layerShell == nullptr)
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs"};
+    TBackgroundLock::TTaking taking = TBackgroundLock::Take();
+    if (!taking.Lock) {
+        if (taking.Earlier == TBackgroundLock::TEarlier::StillRunning)
+            return {nullptr, "the desktop background that runs in the Wayland session '" + TBackgroundLock::SessionName() +
+                                 "' was told to end, and has not"};
+        return {nullptr, taking.Error};
+    }
+    state.lock = std::move(taking.Lock);
     // Outputs told of after the layer shell have their surfaces already.
     for (TState::Output& output : state.outputs)
         if (output.surface == nullptr) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
     return {std::move(background), {}};
+}
+
+TWaylandBackground::TStopping TWaylandBackground::Stop()
+{
+    const TBackgroundLock::TTaking taking = TBackgroundLock::Take();
+    const std::string session = TBackgroundLock::SessionName();
+    if (!taking.Lock && taking.Earlier == TBackgroundLock::TEarlier::StillRunning)
+        return {1, "the desktop background in the Wayland session '" + session + "' was told to end, and has not"};
+    if (!taking.Lock) return {1, taking.Error};
+    if (taking.Earlier == TBackgroundLock::TEarlier::None) return {1, "no desktop background runs in the Wayland session '" + session + "'"};
+    return {0, {}};
 }
 
 int TWaylandBackground::Animations() const { return static_cast<int>(state_->outputs.size()); }

@@ -64,6 +64,8 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
         return {nullptr, "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
     }
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
+    // The one that ran before ends before this one draws.
+    desktop->claim_ = TBackgroundClaim::Take(connection, screen->root, screenNumber).Claim;
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once. Kept from the
@@ -99,6 +101,42 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
     xcb_map_window(connection, window);
     xcb_flush(connection);
     return {std::move(desktop), {}};
+}
+
+TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
+{
+    const std::string shown = DisplayToOpen(displayName);
+    if (shown.empty()) return {1, "no display to open: DISPLAY is not set"};
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
+    TStopping stopping;
+    const xcb_screen_t* screen = xcb_connection_has_error(connection) == 0 ? ChosenScreen(connection, screenNumber) : nullptr;
+    if (screen == nullptr) {
+        stopping = {1, xcb_connection_has_error(connection) != 0 ? WhyNotOpened(connection, shown, screenNumber)
+                                                                 : "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
+    } else {
+        // Taken over, then let go at once.
+        switch (TBackgroundClaim::Take(connection, screen->root, screenNumber).Earlier) {
+        case TBackgroundClaim::TEarlier::None:
+            stopping = {1, "no desktop background runs on display '" + shown + "'"};
+            break;
+        case TBackgroundClaim::TEarlier::Ended:
+            break;
+        case TBackgroundClaim::TEarlier::StillRunning:
+            stopping = {1, "the desktop background on display '" + shown + "' was told to end, and has not"};
+            break;
+        }
+    }
+    xcb_disconnect(connection);
+    return stopping;
+}
+
+bool TDesktopWindow::TakenOver()
+{
+    bool taken = false;
+    while (const auto event = Own(xcb_poll_for_event(connection_)))
+        if (claim_ && claim_->TakenAway(*event)) taken = true;
+    return taken;
 }
 
 void TDesktopWindow::Lower()
@@ -138,6 +176,7 @@ bool TDesktopWindow::Handle(const xcb_generic_event_t& event)
 
 TDesktopWindow::~TDesktopWindow()
 {
+    claim_.reset();
     if (window_ != XCB_NONE && xcb_connection_has_error(connection_) == 0) xcb_destroy_window(connection_, window_);
     xcb_disconnect(connection_);
 }

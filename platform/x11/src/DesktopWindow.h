@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundClaim.h"
+
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -17,8 +19,17 @@ public:
         std::string Error;
     };
     // Makes and shows the window on the display named (empty: the one
-    // DISPLAY names), titled "Metaballs" and of the program's class.
+    // DISPLAY names), titled "Metaballs" and of the program's class, once it
+    // has taken over from the background that ran on its screen, if any.
     static TOpening Open(const std::string& displayName, const std::string& programName);
+    // Ends the background that runs on the display's screen, and waits
+    // until it has; the status to end with (0 when one ended) and what to
+    // say on standard error, if anything.
+    struct TStopping {
+        int Status = 0;
+        std::string Said;
+    };
+    static TStopping Stop(const std::string& displayName);
     ~TDesktopWindow();
     TDesktopWindow(const TDesktopWindow&) = delete;
     TDesktopWindow& operator=(const TDesktopWindow&) = delete;
@@ -32,9 +43,13 @@ public:
     // substructure on any connection reports them, putting the window back
     // below one that went beneath it; false for any other event.
     bool Handle(const xcb_generic_event_t& event);
+    // Reads the events of the window's own connection: true once another
+    // background has taken over the screen.
+    bool TakenOver();
 
 private:
     void Lower();
+    std::unique_ptr<TBackgroundClaim> claim_;
 
     TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
 

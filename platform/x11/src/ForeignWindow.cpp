@@ -207,6 +207,8 @@ void TForeignWindow::TWatch::DrawFrameRate()
 void TForeignWindow::TWatch::HandleEvents()
 {
     const auto window = static_cast<xcb_window_t>(frames->Window());
+    // Another background took the screen over: this one's window goes.
+    if (desktop && desktop->TakenOver()) gone = true;
     while (!gone) {
         const auto event = Own(xcb_poll_for_event(connection));
         if (!event) break;
@@ -286,10 +288,26 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     std::unique_ptr<TForeignWindow> window(new TForeignWindow());
     TWatch& x = *window->x_;
     unsigned long windowId = request.WindowId;
+    // In a Wayland session an X11 window would be an ordinary window over the others.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool onWayland = wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
+    if (request.Target == TSaverTarget::StopBackground) {
+        int status = 0;
+        std::string said;
+        if (onWayland) {
+            const TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();
+            status = stopping.Status;
+            said = stopping.Said;
+        } else {
+            const TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
+            status = stopping.Status;
+            said = stopping.Said;
+        }
+        if (!said.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), said.c_str());
+        return {nullptr, status};
+    }
     if (request.Target == TSaverTarget::Background) {
-        // In a Wayland session an X11 window would be an ordinary window over the others.
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (wayland != nullptr && *wayland != '\0' && request.DisplayName.empty()) {
+        if (onWayland) {
             TWaylandBackground::TOpening background = TWaylandBackground::Open();
             if (!background.Background) {
                 std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), background.Error.c_str());
@@ -369,7 +387,8 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         if (left.count() <= 0) return true;
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-        pollfd connection{xcb_get_file_descriptor(x_->connection), POLLIN, 0};
-        ppoll(&connection, 1, &timeout, nullptr);
+        pollfd connections[] = {{xcb_get_file_descriptor(x_->connection), POLLIN, 0},
+                                {x_->desktop ? xcb_get_file_descriptor(x_->desktop->Connection()) : -1, POLLIN, 0}};
+        ppoll(connections, x_->desktop ? 2 : 1, &timeout, nullptr);
     }
 }

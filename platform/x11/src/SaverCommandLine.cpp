@@ -15,13 +15,16 @@ std::vector<TOption> TSaverCommandLine::Options()
 {
     return {{"root", "", "draw as a screensaver in XSCREENSAVER_WINDOW, or else the root window"},
             {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
-            {"background", "", "draw as the desktop's background, below every window, one animation per monitor"},
+            {"background", "", "draw as the desktop's background, below every window, one animation per monitor, "
+                               "in place of the one that runs"},
+            {"stop-background", "", "end the desktop's background that runs (of either viewer)"},
             {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
 bool TSaverCommandLine::Requested(const TCommandLine& commandLine)
 {
-    return commandLine.Has("window-id") || commandLine.Has("root") || commandLine.Has("background");
+    return commandLine.Has("window-id") || commandLine.Has("root") || commandLine.Has("background") ||
+           commandLine.Has("stop-background");
 }
 
 std::optional<int> TSaverCommandLine::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions)
@@ -37,6 +40,12 @@ TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandL
     TSaverRequest request;
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
+    if (commandLine.Has("stop-background")) {
+        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has("background"))
+            return {std::nullopt, commandLine.Refuse("--stop-background ends the background, and draws nothing")};
+        request.Target = TSaverTarget::StopBackground;
+        return {request, 0};
+    }
     if (commandLine.Has("background")) {
         if (commandLine.Has("root") || commandLine.Has("window-id"))
             return {std::nullopt, commandLine.Refuse("--background draws in windows of its own, not with --root or --window-id")};

@@ -20,9 +20,17 @@ public:
         std::unique_ptr<TWaylandBackground> Background;
         std::string Error;
     };
-    // Connects to the compositor WAYLAND_DISPLAY names; refuses one that
-    // offers no layer shell, or no shared memory buffers.
+    // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
+    // the background that runs in its session, if any; refuses a compositor
+    // that offers no layer shell, or no shared memory buffers.
     static TOpening Open();
+    // Ends the background that runs in the session, and waits until it has;
+    // the status to end with (0 when one ended) and what to say, if anything.
+    struct TStopping {
+        int Status = 0;
+        std::string Said;
+    };
+    static TStopping Stop();
     ~TWaylandBackground();
     TWaylandBackground(const TWaylandBackground&) = delete;
     TWaylandBackground& operator=(const TWaylandBackground&) = delete;

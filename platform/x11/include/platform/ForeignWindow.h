@@ -30,7 +30,8 @@ public:
     // the display -display names or else DISPLAY. A malformed id is refused
     // as the command line refuses (2); a display or window that cannot be
     // had, or a window of no true-colour visual of 15 bits or more, ends
-    // with 1.
+    // with 1. For --stop-background it ends the desktop's background that
+    // runs and opens nothing: the status is 0 when one ended, else 1.
     static TOpening Open(const TCommandLine& commandLine);
     ~TForeignWindow();
     TForeignWindow(const TForeignWindow&) = delete;

@@ -10,8 +10,9 @@
 enum class TFrameRate { Hidden, Shown };
 
 // Whether the mode draws into a window another program owns, or into
-// windows of its own below every other, as the desktop's background.
-enum class TSaverTarget { GivenWindow, Background };
+// windows of its own below every other, as the desktop's background; or
+// ends the desktop's background that runs.
+enum class TSaverTarget { GivenWindow, Background, StopBackground };
 
 // What a screensaver's command line and environment ask it to draw into.
 struct TSaverRequest {
@@ -23,14 +24,14 @@ struct TSaverRequest {
 
 // The screensaver mode's part of a command line, declared once for both
 // viewers: --root and --window-id, which name the window, --background,
-// which asks for windows of its own, and --fps. Each
+// which asks for windows of its own, --stop-background, and --fps. Each
 // viewer adds its own options (--delay, --solid) and reads them itself.
 class TSaverCommandLine {
 public:
     // The options, for the program's declaration.
     static std::vector<TOption> Options();
     // True when the command line names a window to draw in, or asks for the
-    // background, so that the program runs in the screensaver mode.
+    // background or its end, so that the program runs in the screensaver mode.
     static bool Requested(const TCommandLine& commandLine);
     // For a command line that names no window: refuses --fps, or the first of
     // the program's own screensaver options given, and returns the status to

@@ -1,0 +1,107 @@
+#include "BackgroundClaim.h"
+
+#include "XcbReply.h"
+
+#include <poll.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr char SelectionPrefix[] = "_METABALLS_BACKGROUND_S";
+
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name)
+{
+    const auto reply = Own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// Waits for an event that passes the test, dropping the others, until the
+// deadline; none when it did not come or the connection broke.
+template <typename Test>
+ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, std::chrono::steady_clock::time_point deadline, Test test)
+{
+    for (;;) {
+        while (auto event = Own(xcb_poll_for_event(connection)))
+            if (test(*event)) return event;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(connection) != 0) return Own<xcb_generic_event_t>(nullptr);
+        pollfd events{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&events, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+} // namespace
+
+TBackgroundClaim::TTaking TBackgroundClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+{
+    const xcb_atom_t selection = Atom(connection, SelectionPrefix + std::to_string(screenNumber));
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    std::unique_ptr<TBackgroundClaim> claim(new TBackgroundClaim(connection, window, selection));
+
+    // The selection is taken at a time the server gave, as the ICCCM asks:
+    // that of a change to a property of the claim's own window.
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, selection, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection);
+    const auto deadline = std::chrono::steady_clock::now() + EndingTime;
+    const auto changed = WaitFor(connection, deadline, [&](const xcb_generic_event_t& event) {
+        return (event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+               reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window;
+    });
+    const xcb_timestamp_t time = changed ? reinterpret_cast<const xcb_property_notify_event_t*>(changed.get())->time : XCB_CURRENT_TIME;
+
+    // The earlier holder's window is watched before the selection is taken, so that its end is seen.
+    TEarlier earlier = TEarlier::None;
+    const auto owner = Own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const xcb_window_t holder = owner ? owner->owner : XCB_NONE;
+    bool holderWatched = false;
+    if (holder != XCB_NONE) {
+        earlier = TEarlier::Ended;
+        const std::uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        holderWatched = Own(xcb_request_check(
+                            connection, xcb_change_window_attributes_checked(connection, holder, XCB_CW_EVENT_MASK, &watch))) == nullptr;
+    }
+    xcb_set_selection_owner(connection, window, selection, time);
+    xcb_flush(connection);
+    if (holderWatched) {
+        const auto gone = WaitFor(connection, std::chrono::steady_clock::now() + EndingTime, [&](const xcb_generic_event_t& event) {
+            return (event.response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+                   reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == holder;
+        });
+        if (!gone) earlier = TEarlier::StillRunning;
+    }
+    // Told to whoever waits for a background to come, as managers tell it.
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = root;
+    manager.type = Atom(connection, "MANAGER");
+    manager.data.data32[0] = time;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = window;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+    xcb_flush(connection);
+    return {std::move(claim), earlier};
+}
+
+TBackgroundClaim::~TBackgroundClaim()
+{
+    // The selection goes with its window.
+    if (xcb_connection_has_error(connection_) == 0) {
+        xcb_destroy_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+}
+
+bool TBackgroundClaim::TakenAway(const xcb_generic_event_t& event) const
+{
+    if ((event.response_type & 0x7F) != XCB_SELECTION_CLEAR) return false;
+    const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
+    return clear.selection == selection_ && clear.owner == window_;
+}
