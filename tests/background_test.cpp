@@ -83,6 +83,49 @@ TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
     EXPECT_EQ(SaidIn(x), "");
 }
 
+// On two monitors (RandR's halves of the screen), a window over one half
+// stops that half's animation while the other goes on; with both covered
+// the program rests, even the smooth viewer with no pause between frames;
+// once a half shows again, it animates again at once.
+TEST_P(Background, RestsWhereWindowsCoverItWhole)
+{
+    const BackgroundCase& c = GetParam();
+    XSession x;
+    std::optional<ChildProcess> compositor;
+    if (c.compositor == TCompositor::Xcompmgr) {
+        compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
+        const auto end = std::chrono::steady_clock::now() + PictureTime;
+        while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+        ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
+    }
+    RunCommand("xrandr --setmonitor LEFT 512/1x768/1+0+0 screen && xrandr --setmonitor RIGHT 512/1x768/1+512+0 none");
+    constexpr Area Left{0, 0, 512, 768};
+    constexpr Area Right{512, 0, 512, 768};
+    const unsigned long root = ScreenRoot(x.Connection());
+    std::vector<std::string> command{c.viewer.path, "--background"};
+    if (!c.viewer.Fast()) command.insert(command.end(), {"--delay", "0"});
+    const ChildProcess program(command, -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(c.viewer.kind, Left.width, Left.height);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, c.viewer.kind, placement); };
+    const auto animates = [&](const Area& half) {
+        const Shot before = WaitForPicture(x, root, half, framed, program);
+        WaitForPicture(x, root, half, [&](const Shot& shot) { return shot == before ? "no new frame" : framed(shot); }, program);
+    };
+    animates(Left);
+    animates(Right);
+
+    const unsigned long overRight = CreatePlainWindow(x.Connection(), Right.width, Right.height);
+    MoveWindow(x.Connection(), overRight, Right.left, Right.top);
+    animates(Left);
+    const unsigned long overLeft = CreatePlainWindow(x.Connection(), Left.width, Left.height);
+    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing where nothing shows it";
+    DestroyWindow(x.Connection(), overRight);
+    animates(Right);
+    DestroyWindow(x.Connection(), overLeft);
+    animates(Left);
+    EXPECT_EQ(SaidIn(x), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(EachViewerEachDesktop, Background,
                          ::testing::Values(BackgroundCase{"orlume", Orlume, TCompositor::None},
                                            BackgroundCase{"quellet", Quellet, TCompositor::None},

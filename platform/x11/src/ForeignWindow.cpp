@@ -2,6 +2,7 @@
 
 #include "XcbReply.h"
 
+#include "Covering.h"
 #include "DesktopWindow.h"
 #include "DisplayName.h"
 #include "FrameRateMeter.h"
@@ -66,6 +67,12 @@ struct TForeignWindow::TWatch {
     // again when there are several (one is the presenter's to keep).
     std::vector<TArea> areas{{0, 0, 0, 0}};
     std::vector<std::vector<TPixel>> kept;
+    // For the background, each animation whose part other windows cover
+    // whole: it rests until some of it shows again. Whether a desktop
+    // program's window was said to hide it, which is said once.
+    std::vector<bool> covered;
+    bool stackingChanged = false;
+    bool hiddenSaid = false;
     int monitorsChanged = 0;
     bool cleared = false;
     bool gone = false;
@@ -93,6 +100,8 @@ struct TForeignWindow::TWatch {
 
     void WatchAncestors();
     void FindVisibleArea();
+    void FindCovered();
+    bool AnyWanted() const;
     // Draws an animation's frame, or its last one again.
     void Draw(const TPixel* frame, std::size_t animation);
     // Fills what no frame covers of the visible area with black.
@@ -134,11 +143,36 @@ void TForeignWindow::TWatch::FindVisibleArea()
     const auto rootSize = xcb_get_geometry(connection, root);
     const auto position = Own(xcb_translate_coordinates_reply(connection, where, nullptr));
     const auto geometry = Own(xcb_get_geometry_reply(connection, rootSize, nullptr));
-    if (!position || !geometry) return;
-    visible = Intersection({0, 0, width, height}, {-position->dst_x, -position->dst_y, geometry->width, geometry->height});
-    areas = MonitorLayout::AnimationAreas(MonitorsOf(connection, root), {position->dst_x, position->dst_y, width, height});
-    kept.resize(areas.size() > 1 ? areas.size() : 0);
+    if (position && geometry) {
+        visible = Intersection({0, 0, width, height}, {-position->dst_x, -position->dst_y, geometry->width, geometry->height});
+        areas = MonitorLayout::AnimationAreas(MonitorsOf(connection, root), {position->dst_x, position->dst_y, width, height});
+        kept.resize(areas.size() > 1 ? areas.size() : 0);
+    }
+    // Where the parts lie decides what covers them.
+    FindCovered();
 }
+
+void TForeignWindow::TWatch::FindCovered()
+{
+    covered.assign(areas.size(), false);
+    if (!desktop) return;
+    const auto root = static_cast<xcb_window_t>(frames->Root());
+    const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, root, desktop->Window());
+    std::vector<TArea> rectangles;
+    for (const Covering::TWindowOver& window : over) rectangles.push_back(window.Area);
+    for (std::size_t animation = 0; animation < areas.size(); ++animation)
+        covered[animation] = MonitorLayout::Uncovered(Intersection(areas[animation], visible), rectangles).empty();
+    if (hiddenSaid || std::find(covered.begin(), covered.end(), true) == covered.end()) return;
+    for (const Covering::TWindowOver& window : over) {
+        const std::string program = Covering::DesktopProgramOf(connection, window.Window);
+        if (program.empty()) continue;
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), Covering::WhyHidden(program).c_str());
+        hiddenSaid = true;
+        return;
+    }
+}
+
+bool TForeignWindow::TWatch::AnyWanted() const { return std::find(covered.begin(), covered.end(), false) != covered.end(); }
 
 TFramePlacement TForeignWindow::TWatch::PlacementIn(TArea area) const
 {
@@ -212,7 +246,10 @@ void TForeignWindow::TWatch::HandleEvents()
     while (!gone) {
         const auto event = Own(xcb_poll_for_event(connection));
         if (!event) break;
-        if (desktop && desktop->Handle(*event)) continue;
+        if (desktop && desktop->Handle(*event)) {
+            stackingChanged = true;
+            continue;
+        }
         // Errors end no program here, such as one for a request on a window
         // that has just gone; the events say what happened.
         const std::uint8_t type = event->response_type & 0x7F;
@@ -274,7 +311,10 @@ void TForeignWindow::TWatch::HandleEvents()
         cleared = false;
         FindVisibleArea();
         for (std::size_t animation = 0; animation < areas.size(); ++animation) Draw(nullptr, animation);
+    } else if (stackingChanged && !gone) {
+        FindCovered();
     }
+    stackingChanged = false;
 }
 
 TForeignWindow::TForeignWindow() : x_(std::make_unique<TWatch>()) {}
@@ -357,7 +397,7 @@ int TForeignWindow::Animations() const
 bool TForeignWindow::Wants(int animation) const
 {
     if (wayland_) return wayland_->Wants(animation);
-    return animation >= 0 && animation < Animations();
+    return animation >= 0 && animation < Animations() && !x_->covered[static_cast<std::size_t>(animation)];
 }
 
 void TForeignWindow::Present(const TBitmap& frame, int animation)
@@ -385,10 +425,13 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         x_->HandleEvents();
         if (x_->gone) return false;
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return true;
-        const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        const bool wanted = x_->AnyWanted();
+        if (left.count() <= 0 && wanted) return true;
+        // With every animation covered, no time limit: the events that uncover one wake the wait.
+        const auto wait = std::max<std::int64_t>(left.count(), 0);
+        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
         pollfd connections[] = {{xcb_get_file_descriptor(x_->connection), POLLIN, 0},
                                 {x_->desktop ? xcb_get_file_descriptor(x_->desktop->Connection()) : -1, POLLIN, 0}};
-        ppoll(connections, x_->desktop ? 2 : 1, &timeout, nullptr);
+        ppoll(connections, x_->desktop ? 2 : 1, wanted ? &timeout : nullptr, nullptr);
     }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Enlarge.h"
+
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
+// The other windows over a child of the root window, as the server stacks
+// them: what hides the desktop's background.
+namespace Covering {
+
+struct TWindowOver {
+    xcb_window_t Window;
+    TArea Area;  // in root coordinates, border included
+};
+
+// The root's children above the window that the screen shows and that
+// draw opaquely: mapped and viewable, of the InputOutput class and not of
+// 32-bit depth (whose alpha may let what lies below show through).
+std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
+
+// The class (WM_CLASS's second string, in lower case) of the program whose desktop window
+// (_NET_WM_WINDOW_TYPE_DESKTOP) this is, or whose desktop window a window
+// manager's frame holds; empty when it is no desktop window.
+std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window);
+
+// What hides the background for a desktop program of this class (in lower case), and what
+// would let the background show, in a sentence for standard error.
+std::string WhyHidden(const std::string& desktopProgram);
+
+} // namespace Covering
