@@ -177,10 +177,36 @@ XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
     StartSession();
 }
 
-void XSession::StartSession()
+XSession::XSession(const TWindowManager& windowManager)
+{
+    XSetErrorHandler(IgnoreXError);
+    runtimeDir_ = MakeRuntimeDir();
+    const std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    setenv("DISPLAY", (":" + StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    StartSession(windowManager.command);
+}
+
+void XSession::StartSession(const std::vector<std::string>& windowManager)
 {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw std::runtime_error("cannot open the display");
+    if (!windowManager.empty()) {
+        windowManager_.emplace(windowManager, -1, runtimeDir_ + "/window-manager.log");
+        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int attempt = 0; attempt < 1000 && windowManager_->Running(); ++attempt) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data);
+            if (data != nullptr) XFree(data);
+            if (count == 1) return;
+            Pause(std::chrono::milliseconds(10));
+        }
+        throw std::runtime_error(windowManager.front() + " did not start: " + FileText(runtimeDir_ + "/window-manager.log"));
+    }
 
     // openbox runs its startup command once it manages windows; the file
     // that command makes says the window manager is ready.

@@ -56,6 +56,13 @@ public:
     // the left, joined by Xinerama: an Xephyr of as many screens, inside an
     // Xvfb of its own.
     explicit XSession(const std::vector<std::pair<int, int>>& monitors);
+    // A 1024 x 768 screen under another window manager, such as a desktop's
+    // own (marco, xfwm4), started with the command given; ready once it
+    // names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    struct TWindowManager {
+        std::vector<std::string> command;
+    };
+    explicit XSession(const TWindowManager& windowManager);
     ~XSession();
 
     _XDisplay* Connection() const { return display_; }
@@ -73,8 +80,9 @@ private:
     // Starts an X server that takes -displayfd, with its log in the runtime
     // directory, and returns its display's number.
     std::string StartServer(std::optional<ChildProcess>& server, std::vector<std::string> command, const std::string& log);
-    // Connects to the display, and starts the window manager there.
-    void StartSession();
+    // Connects to the display, and starts the window manager there (openbox
+    // when none is given).
+    void StartSession(const std::vector<std::string>& windowManager = {});
 
     // The server that holds a nested one, when there is one.
     std::optional<ChildProcess> outerServer_;

@@ -38,6 +38,11 @@ constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
 // _NET_WM_DESKTOP's value for a window on every workspace.
 constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
 
+// _NET_WM_BYPASS_COMPOSITOR's value that asks to be composited: a
+// compositing manager that lets a window over the whole screen draw
+// straight to it (xfwm4's overlays) would show it over every other.
+constexpr std::uint32_t KeepCompositing = 2;
+
 // True for an event that the root window's watch reported, of one of its children.
 template <typename Event> bool OfAChild(const xcb_generic_event_t& event, xcb_window_t root)
 {
@@ -91,6 +96,8 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
              {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &EveryDesktop);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL,
+                        32, 1, &KeepCompositing);
     // An empty input region: every click, drag and turn of the wheel goes to
     // what lies below, the root window, where the window manager and the
     // desktop take them, as if the background were not there.

@@ -1,0 +1,141 @@
+// The desktop's background in the desktops Debian ships, each run from its
+// own parts in a private X server: its window manager and the file manager
+// that draws its desktop (icons, wallpaper, menus), on a session bus of
+// their own, with a fresh home.
+#include "saver_fixture.h"
+#include "viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A session bus and a fresh home for a desktop's programs.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        char dir[] = "/tmp/metaballs-desktop-XXXXXX";
+        if (mkdtemp(dir) == nullptr) throw std::runtime_error("cannot make the session's directory");
+        dir_ = dir;
+        std::filesystem::create_directory(dir_ + "/home");
+        // The services it starts (dconf's, which keeps the settings) live in the same home.
+        bus_.emplace(Command({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + dir_ + "/bus"}), -1, dir_ + "/bus.log");
+        for (int attempt = 0; attempt < 1000 && bus_->Running() && !std::filesystem::exists(dir_ + "/bus"); ++attempt) Pause(10ms);
+        if (!std::filesystem::exists(dir_ + "/bus")) throw std::runtime_error("dbus-daemon did not start: " + FileText(dir_ + "/bus.log"));
+    }
+    ~SessionBus()
+    {
+        bus_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    // The command, run with the session's bus and home.
+    std::vector<std::string> Command(const std::vector<std::string>& command) const
+    {
+        std::vector<std::string> line{"env", "HOME=" + dir_ + "/home", "XDG_RUNTIME_DIR=" + dir_,
+                                      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus"};
+        line.insert(line.end(), command.begin(), command.end());
+        return line;
+    }
+    std::string Shell(const std::string& command) const
+    {
+        std::string line;
+        for (const std::string& word : Command({})) line += word + " ";
+        return line + command;
+    }
+
+private:
+    std::string dir_;
+    std::optional<ChildProcess> bus_;
+};
+
+struct DesktopCase {
+    const char* name;
+    std::vector<std::string> windowManager;
+    // The file manager's command that draws the desktop, and its class in lower case.
+    std::string desktop;
+    const char* program;
+    // The one command or setting that lets the background show.
+    std::string letItShow;
+    // Whether its desktop opens a menu on a right-click here: pcmanfm-qt's
+    // opens none in a headless server, with or without the background.
+    bool opensMenu = true;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
+
+class Desktop : public ::testing::TestWithParam<DesktopCase> {};
+
+// The desktop's own window hides the background: the screen shows exactly
+// what it showed without it, the desktop's menu opens on a right-click, and
+// the background rests, having said once which program hides it and what
+// lets it show. Once that is done, the background shows and animates.
+TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
+{
+    const DesktopCase& c = GetParam();
+    const SessionBus bus;
+    XSession x(XSession::TWindowManager{bus.Command(c.windowManager)});
+    const unsigned long root = ScreenRoot(x.Connection());
+    const ChildProcess desktop(bus.Command({"sh", "-c", "exec " + c.desktop}), -1, x.RuntimeDir() + "/desktop.log");
+    const auto screen = [&] { return Grab(x.Connection(), root, 0, 0, 1024, 768); };
+    // The desktop is drawn once its window shows and its picture holds still.
+    const auto deadline = std::chrono::steady_clock::now() + 3 * PictureTime;
+    while (RunCommand("xdotool search --onlyvisible --class '^" + std::string(c.program) + "$'").empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        Pause(50ms);
+    Shot before = screen();
+    for (Shot now = {}; now != before && std::chrono::steady_clock::now() < deadline; before = now) {
+        Pause(500ms);
+        now = screen();
+    }
+    ASSERT_TRUE(desktop.Running()) << FileText(x.RuntimeDir() + "/desktop.log");
+
+    const ChildProcess program({ORLUME_PATH, "--background", "--delay", "0"}, -1, SaidFile(x));
+    const std::string said = std::string("orlume: the desktop of ") + c.program +
+                             " covers the background, which rests while it does; '" + c.letItShow + "' lets it show\n";
+    while (SaidIn(x) != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_EQ(SaidIn(x), said);
+    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
+    EXPECT_TRUE(screen() == before) << "the desktop looks as it did without the background";
+
+    if (c.opensMenu) {
+        const int shown = ShownTopLevelWindows(x.Connection());
+        RunCommand("xdotool mousemove 600 400 click 3");
+        while (ShownTopLevelWindows(x.Connection()) == shown && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        EXPECT_GT(ShownTopLevelWindows(x.Connection()), shown) << "the desktop's menu opens";
+        RunCommand("xdotool key Escape");
+    }
+
+    RunCommand(bus.Shell(c.letItShow) + " >/dev/null 2>&1");
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, 1024, 768);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); };
+    const Shot first = WaitForPicture(x, root, {0, 0, 1024, 768}, framed, program);
+    WaitForPicture(x, root, {0, 0, 1024, 768}, [&](const Shot& shot) { return shot == first ? "no new frame" : framed(shot); },
+                   program);
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(EndingTime), 0);
+    EXPECT_EQ(SaidIn(x), said) << "said once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DebiansDesktops, Desktop,
+    ::testing::Values(DesktopCase{"MateWithCaja", {"marco"}, "env XDG_CURRENT_DESKTOP=MATE caja --no-default-window --force-desktop",
+                                  "caja", "gsettings set org.mate.background show-desktop-icons false"},
+                      DesktopCase{"XfceWithXfdesktop", {"xfwm4"}, "env XDG_CURRENT_DESKTOP=XFCE xfdesktop", "xfdesktop",
+                                  "xfdesktop --quit"},
+                      DesktopCase{"LxdeWithPcmanfm", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXDE pcmanfm --desktop", "pcmanfm",
+                                  "pcmanfm --desktop-off"},
+                      DesktopCase{"LxqtWithPcmanfmQt", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXQt pcmanfm-qt --desktop", "pcmanfm-qt",
+                                  "pcmanfm-qt --desktop-off", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
