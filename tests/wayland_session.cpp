@@ -63,7 +63,7 @@ Shot ReadPpm(const std::string& path)
 
 } // namespace
 
-SwaySession::SwaySession()
+SwaySession::SwaySession(const std::string& furtherConfiguration)
 {
     const bool root = geteuid() == 0;
     runtimeDir_ = MakeRuntimeDir(root);
@@ -72,7 +72,8 @@ SwaySession::SwaySession()
         std::ofstream out(config);
         out << "output HEADLESS-1 mode 1024x768 position 0 0 scale 1\n"
                "output HEADLESS-2 mode 1280x720 position 1024 0 scale 2\n"
-               "default_border none\n";
+               "default_border none\n"
+            << furtherConfiguration;
     }
     std::vector<std::string> command;
     // The parent-death signal is set again once the user is another: a test

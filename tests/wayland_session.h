@@ -13,7 +13,8 @@
 // stopped with the session. Programs started with Environment() connect to it.
 class SwaySession {
 public:
-    SwaySession();
+    // The configuration's further lines, such as a wallpaper's.
+    explicit SwaySession(const std::string& furtherConfiguration = {});
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/WaylandBackground.h"
 
 #include "BackgroundLock.h"
+#include "CoveringProgram.h"
 
 #include "platform/Enlarge.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -87,6 +89,14 @@ struct TWaylandBackground::TState {
 
     // Held for as long as the background runs, the session's only one.
     std::unique_ptr<TBackgroundLock> lock;
+    std::string programName;
+    // A program that covers every output's background, while it runs: no
+    // frame is drawn. It is looked for at the start and whenever the
+    // compositor configures a surface anew, and said once.
+    std::unique_ptr<TCoveringProgram> coveredBy;
+    bool lookForCover = true;
+    bool hiddenSaid = false;
+    void LookForCover();
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
@@ -136,6 +146,7 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t seri
 {
     auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
+    output.state->lookForCover = true;
     output.width = static_cast<int>(width);
     output.height = static_cast<int>(height);
     output.configured = output.width > 0 && output.height > 0;
@@ -246,10 +257,21 @@ TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TState>()) {}
 
 TWaylandBackground::~TWaylandBackground() = default;
 
-TWaylandBackground::TOpening TWaylandBackground::Open()
+void TWaylandBackground::TState::LookForCover()
+{
+    lookForCover = false;
+    if (coveredBy) return;
+    coveredBy = TCoveringProgram::Find();
+    if (!coveredBy || hiddenSaid) return;
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), coveredBy->WhyHidden().c_str());
+    hiddenSaid = true;
+}
+
+TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& programName)
 {
     std::unique_ptr<TWaylandBackground> background(new TWaylandBackground());
     TState& state = *background->state_;
+    state.programName = programName;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
         const char* named = std::getenv("WAYLAND_DISPLAY");
@@ -276,6 +298,8 @@ TWaylandBackground::TOpening TWaylandBackground::Open()
     for (TState::Output& output : state.outputs)
         if (output.surface == nullptr) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
+    // Before the first frames, which would show once what covers them goes.
+    state.LookForCover();
     return {std::move(background), {}};
 }
 
@@ -295,7 +319,7 @@ int TWaylandBackground::Animations() const { return static_cast<int>(state_->out
 bool TWaylandBackground::Wants(int animation) const
 {
     const TState::Output* output = state_->At(animation);
-    return output != nullptr && output->configured && output->frameAsked == nullptr;
+    return output != nullptr && output->configured && output->frameAsked == nullptr && !state_->coveredBy;
 }
 
 void TWaylandBackground::Present(const TBitmap& frame, int animation)
@@ -341,6 +365,8 @@ bool TWaylandBackground::Wait(std::chrono::microseconds duration)
     wl_display* display = state_->display;
     for (;;) {
         if (wl_display_dispatch_pending(display) < 0) return false;
+        if (state_->coveredBy && state_->coveredBy->Ended()) state_->coveredBy.reset();
+        if (state_->lookForCover) state_->LookForCover();
         const auto now = Clock::now();
         bool wanted = false;
         for (int animation = 0; animation < Animations(); ++animation) wanted = wanted || Wants(animation);
@@ -354,8 +380,10 @@ bool TWaylandBackground::Wait(std::chrono::microseconds duration)
             wl_display_cancel_read(display);
             return false;
         }
-        pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&connection, 1, timeout) > 0) {
+        // And the end of what covers the background, which lets it show again.
+        pollfd events[] = {{wl_display_get_fd(display), POLLIN, 0},
+                           {state_->coveredBy ? state_->coveredBy->FileDescriptor() : -1, POLLIN, 0}};
+        if (poll(events, state_->coveredBy ? 2 : 1, timeout) > 0 && (events[0].revents & POLLIN) != 0) {
             if (wl_display_read_events(display) < 0) return false;
         } else {
             wl_display_cancel_read(display);

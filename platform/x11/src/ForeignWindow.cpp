@@ -348,7 +348,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     }
     if (request.Target == TSaverTarget::Background) {
         if (onWayland) {
-            TWaylandBackground::TOpening background = TWaylandBackground::Open();
+            TWaylandBackground::TOpening background = TWaylandBackground::Open(commandLine.ProgramName());
             if (!background.Background) {
                 std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), background.Error.c_str());
                 return {nullptr, 1};

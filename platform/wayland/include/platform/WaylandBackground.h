@@ -22,8 +22,10 @@ public:
     };
     // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
     // the background that runs in its session, if any; refuses a compositor
-    // that offers no layer shell, or no shared memory buffers.
-    static TOpening Open();
+    // that offers no layer shell, or no shared memory buffers. A program
+    // known to cover the background (sway's wallpaper) is named on standard
+    // error, after the program's name, once; no frame is drawn while it runs.
+    static TOpening Open(const std::string& programName);
     // Ends the background that runs in the session, and waits until it has;
     // the status to end with (0 when one ended) and what to say, if anything.
     struct TStopping {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// A program of the same Wayland session known to draw over the whole of the
+// compositor's background layer, above the desktop's background: sway's
+// wallpaper, swaybg (sway stacks the newest surface of a layer lowest, and
+// starts swaybg before the session's programs). The compositor tells no
+// client what covers it, so the session's processes are looked at: one of
+// the name, with the same WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+class TCoveringProgram {
+public:
+    // The first such program that runs, or none.
+    static std::unique_ptr<TCoveringProgram> Find();
+    ~TCoveringProgram();
+    TCoveringProgram(const TCoveringProgram&) = delete;
+    TCoveringProgram& operator=(const TCoveringProgram&) = delete;
+
+    // Readable once the program has ended (a pidfd).
+    int FileDescriptor() const { return pidfd_; }
+    bool Ended() const;
+    // What covers the background, and what lets it show, for standard error.
+    const std::string& WhyHidden() const { return whyHidden_; }
+
+private:
+    TCoveringProgram(int pidfd, std::string whyHidden) : pidfd_(pidfd), whyHidden_(std::move(whyHidden)) {}
+    int pidfd_;
+    std::string whyHidden_;
+};
