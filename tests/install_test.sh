@@ -50,6 +50,17 @@ for viewer in orlume quellet; do
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }
   done
 done
+# The README's autostart entry, made as it says on a fresh home, is a valid
+# entry that does nothing once the viewer is gone.
+home="$prefix/home"
+mkdir -p "$home"
+step="$(sed -n '/^mkdir -p ~\/.config\/autostart$/,/^```$/p' "$(dirname "$0")/../README.md" | sed '$d')"
+[ -n "$step" ] || { echo "FAIL: the README has no autostart step"; fail=1; }
+HOME="$home" bash -euc "$step"
+entry="$home/.config/autostart/orlume-background.desktop"
+desktop-file-validate "$entry" || { echo "FAIL: the README's autostart entry does not validate"; fail=1; }
+grep -qx 'TryExec=orlume' "$entry" && grep -qx 'Exec=orlume --background' "$entry" ||
+  { echo "FAIL: the README's autostart entry does not start the background only where orlume is installed"; fail=1; }
 # The entries' own names, not their actions'.
 names="$(for entry in "$prefix"/share/applications/*.desktop; do sed -n '1,/^$/{/^Name=/p}' "$entry"; done | sort -u | wc -l)"
 [ "$names" -eq 2 ] || { echo "FAIL: the two launchers need names of their own"; fail=1; }
