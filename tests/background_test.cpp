@@ -213,6 +213,22 @@ TEST(BackgroundUnderAWindowManager, TakesOverFromTheOneThatRunsAndStopsOnRequest
               std::string("quellet: no desktop background runs on display '").append(display).append("'\nstatus 1\n"));
 }
 
+// When the screen changes its size (RandR), the background fits it again:
+// its frame centred on the smaller screen, then on the larger one.
+TEST(BackgroundUnderAWindowManager, FitsTheScreenWhenItsSizeChanges)
+{
+    XSession x;
+    RunCommand("xrandr --newmode 800x600 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync && xrandr --addmode screen 800x600");
+    const unsigned long root = ScreenRoot(x.Connection());
+    const ChildProcess program({QUELLET_PATH, "--background"}, -1, SaidFile(x));
+    for (const Area& screen : {Area{0, 0, 1024, 768}, Area{0, 0, 800, 600}, Area{0, 0, 1024, 768}}) {
+        RunCommand("xrandr --output screen --mode " + std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        const TPlacement placement = PlacementIn(TFrameKind::Fast, screen.width, screen.height);
+        WaitForPicture(x, root, screen, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); },
+                       program);
+    }
+}
+
 // On a screen of two monitors, one animation on each, centred on it.
 TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
 {
