@@ -26,6 +26,15 @@ void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class Background : public ::testing::TestWithParam<BackgroundCase> {};
 
+// Starts the compositing manager the case asks for, and waits until it holds the screen.
+void StartCompositor(const XSession& x, TCompositor kind, std::optional<ChildProcess>& compositor)
+{
+    if (kind == TCompositor::None) return;
+    compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
+    const auto end = std::chrono::steady_clock::now() + PictureTime;
+    while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+}
+
 // Started after an ordinary window, the background goes below it: the
 // window stays whole while the frames go on around it.
 TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
@@ -35,12 +44,8 @@ TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
     const BackgroundCase& c = GetParam();
     XSession x;
     std::optional<ChildProcess> compositor;
-    if (c.compositor == TCompositor::Xcompmgr) {
-        compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
-        const auto end = std::chrono::steady_clock::now() + PictureTime;
-        while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
-        ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
-    }
+    StartCompositor(x, c.compositor, compositor);
+    ASSERT_EQ(ScreenIsComposited(x.Connection()), c.compositor == TCompositor::Xcompmgr) << "xcompmgr holds the screen";
     // A white window over the middle of the screen, where the frame lies.
     const Area cover{400, 300, 240, 160};
     const unsigned long window = CreatePlainWindow(x.Connection(), cover.width, cover.height);
@@ -92,12 +97,8 @@ TEST_P(Background, RestsWhereWindowsCoverItWhole)
     const BackgroundCase& c = GetParam();
     XSession x;
     std::optional<ChildProcess> compositor;
-    if (c.compositor == TCompositor::Xcompmgr) {
-        compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
-        const auto end = std::chrono::steady_clock::now() + PictureTime;
-        while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
-        ASSERT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen";
-    }
+    StartCompositor(x, c.compositor, compositor);
+    ASSERT_EQ(ScreenIsComposited(x.Connection()), c.compositor == TCompositor::Xcompmgr) << "xcompmgr holds the screen";
     RunCommand("xrandr --setmonitor LEFT 512/1x768/1+0+0 screen && xrandr --setmonitor RIGHT 512/1x768/1+512+0 none");
     constexpr Area Left{0, 0, 512, 768};
     constexpr Area Right{512, 0, 512, 768};

@@ -1,5 +1,6 @@
 #include "BackgroundClaim.h"
 
+#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <poll.h>
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr char SelectionPrefix[] = "_METABALLS_BACKGROUND_S";
-
-xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name)
-{
-    const auto reply = Own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
 
 // Waits for an event that passes the test, dropping the others, until the
 // deadline; none when it did not come or the connection broke.

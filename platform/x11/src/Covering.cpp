@@ -1,5 +1,6 @@
 #include "Covering.h"
 
+#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 #include <utility>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const auto reply = Own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
 
 bool IsDesktopWindow(xcb_connection_t* connection, xcb_window_t window)
 {

@@ -2,6 +2,7 @@
 
 #include "ChosenScreen.h"
 #include "DisplayName.h"
+#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <xcb/shape.h>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const auto reply = Own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
 
 void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* property, const std::vector<const char*>& names)
 {
