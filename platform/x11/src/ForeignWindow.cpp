@@ -154,6 +154,7 @@ void TForeignWindow::TWatch::FindVisibleArea()
 
 void TForeignWindow::TWatch::FindCovered()
 {
+    const std::size_t coveredBefore = static_cast<std::size_t>(std::count(covered.begin(), covered.end(), true));
     covered.assign(areas.size(), false);
     if (!desktop) return;
     const auto root = static_cast<xcb_window_t>(frames->Root());
@@ -162,7 +163,8 @@ void TForeignWindow::TWatch::FindCovered()
     for (const Covering::TWindowOver& window : over) rectangles.push_back(window.Area);
     for (std::size_t animation = 0; animation < areas.size(); ++animation)
         covered[animation] = MonitorLayout::Uncovered(Intersection(areas[animation], visible), rectangles).empty();
-    if (hiddenSaid || std::find(covered.begin(), covered.end(), true) == covered.end()) return;
+    // What covers it is looked into only as more gets covered: it takes round trips for every window over it.
+    if (hiddenSaid || static_cast<std::size_t>(std::count(covered.begin(), covered.end(), true)) <= coveredBefore) return;
     for (const Covering::TWindowOver& window : over) {
         const std::string program = Covering::DesktopProgramOf(connection, window.Window);
         if (program.empty()) continue;
