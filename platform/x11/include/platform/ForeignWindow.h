@@ -43,18 +43,21 @@ public:
     // a window within one monitor. It may change at every Wait, as the
     // window or the monitors do.
     int Animations() const;
-    // True when the animation's frame is to be drawn now: always on X11; on
-    // Wayland when the compositor has asked for it, so that an output that
-    // is off or covered costs nothing.
+    // True when the animation's frame is to be drawn now: on X11 unless, for
+    // the desktop's background, other windows cover its part whole; on
+    // Wayland when the compositor has asked for it and nothing known covers
+    // the background, so that an output that is off or covered costs nothing.
     bool Wants(int animation) const;
     // Draws an animation's frame, enlarged and centred in its part, in the
     // window's own pixel format, only as much of it as the screen can show;
     // returns once the server has taken it. An animation beyond the count is
     // drawn nowhere.
     void Present(const TBitmap& frame, int animation = 0);
-    // Handles the window's events for the given time, drawing the last frame
-    // again at once when the window is exposed, resized or mapped, then
-    // returns true; or returns false, at once, when the window has gone.
+    // Handles the window's events for the given time, and then until some
+    // animation is wanted, drawing the last frame again at once when the
+    // window is exposed, resized or mapped, then returns true; or returns
+    // false, at once, when the window has gone or another background has
+    // taken over from this one.
     bool Wait(std::chrono::microseconds duration);
 
 private:
