@@ -118,6 +118,23 @@ TEST_P(WaylandBackground, StaysBelowAnOrdinaryWindow)
     EXPECT_TRUE(program.Running()) << Said();
 }
 
+// At a scale of no whole number, which the output tells rounded up, the
+// frame still lies in whole blocks of the output's device pixels (the
+// buffer is the output's mode, through a viewport), where the compositor
+// maps the surface onto whole device pixels: at 1.25 on 1280 x 720 (1024 x
+// 576 logical). At 1.5 and 1.75 sway 1.7 places it at a fraction of a pixel
+// (853 x 1.5 = 1279.5), and resamples any buffer.
+TEST_P(WaylandBackground, DrawsInWholeDevicePixelsAtScalesOfNoWholeNumber)
+{
+    const ChildProcess program = Start({GetParam().path, "--background"});
+    WaitForOutput(Outputs[1], FrameCheck(GetParam(), Outputs[1]), program);
+    for (const char* scale : {"1.25", "2"}) {
+        SCOPED_TRACE(scale);
+        sway_.Message(std::string("output ") + Outputs[1].name + " scale " + scale);
+        WaitForOutput(Outputs[1], FrameCheck(GetParam(), Outputs[1]), program);
+    }
+}
+
 // Outputs smaller than the frame, down to one pixel, and one a row short
 // of it, show the part of the frame that lies on them, centred as on any
 // other output; nothing is written outside the buffer (the sanitizer build

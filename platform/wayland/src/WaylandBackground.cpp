@@ -4,6 +4,7 @@
 #include "CoveringProgram.h"
 
 #include "platform/Enlarge.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -67,8 +68,14 @@ struct TWaylandBackground::TState {
         TState* state = nullptr;
         std::uint32_t name = 0;
         wl_output* output = nullptr;
+        // The scale the output tells (a scale of no whole number rounded up),
+        // and its current mode in device pixels, as it is turned.
         int scale = 1;
+        int modeWidth = 0;
+        int modeHeight = 0;
+        bool turned = false;
         wl_surface* surface = nullptr;
+        wp_viewport* viewport = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
         // The size the compositor gave, in surface coordinates; none yet until configured.
         int width = 0;
@@ -82,6 +89,7 @@ struct TWaylandBackground::TState {
             for (Buffer& buffer : buffers) buffer.Release();
             if (frameAsked != nullptr) wl_callback_destroy(frameAsked);
             if (layer != nullptr) zwlr_layer_surface_v1_destroy(layer);
+            if (viewport != nullptr) wp_viewport_destroy(viewport);
             if (surface != nullptr) wl_surface_destroy(surface);
             if (output != nullptr) wl_output_destroy(output);
         }
@@ -102,12 +110,15 @@ struct TWaylandBackground::TState {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
+    // Where the compositor offers it.
+    wp_viewporter* viewporter = nullptr;
     // Stable addresses: each output is its listeners' data.
     std::list<Output> outputs;
 
     ~TState()
     {
         outputs.clear();
+        if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
         if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
         if (shm != nullptr) wl_shm_destroy(shm);
         if (compositor != nullptr) wl_compositor_destroy(compositor);
@@ -130,11 +141,19 @@ struct TWaylandBackground::TState {
 
 namespace {
 
-void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-                    const char*, std::int32_t)
+void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
+                    const char*, std::int32_t transform)
 {
+    // Turned a quarter or three quarters (flipped or not): the mode's width is the desktop's height.
+    static_cast<TWaylandBackground::TState::Output*>(data)->turned = (transform & 1) != 0;
 }
-void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
+{
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    output.modeWidth = width;
+    output.modeHeight = height;
+}
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, std::int32_t factor)
 {
@@ -185,6 +204,8 @@ void TWaylandBackground::TState::Global(void* data, wl_registry* registry, std::
     } else if (which == zwlr_layer_shell_v1_interface.name) {
         state.layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, LayerShellVersion));
+    } else if (which == wp_viewporter_interface.name) {
+        state.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (which == wl_output_interface.name && version >= OutputVersion) {
         Output& output = state.outputs.emplace_back();
         output.state = &state;
@@ -205,6 +226,7 @@ void TWaylandBackground::TState::GlobalRemove(void* data, wl_registry*, std::uin
 void TWaylandBackground::TState::AddSurface(Output& output)
 {
     output.surface = wl_compositor_create_surface(compositor);
+    if (viewporter != nullptr) output.viewport = wp_viewporter_get_viewport(viewporter, output.surface);
     // An empty input region: pointer and touch go to what lies below, the desktop.
     wl_region* nothing = wl_compositor_create_region(compositor);
     wl_surface_set_input_region(output.surface, nothing);
@@ -252,6 +274,29 @@ Buffer* TWaylandBackground::TState::FreeBuffer(Output& output, int width, int he
     }
     return nullptr;
 }
+
+namespace {
+
+struct DeviceSize {
+    int width;
+    int height;
+    int bufferScale;
+};
+
+DeviceSize DevicePixels(const TWaylandBackground::TState::Output& output, bool viewports)
+{
+    const int scale = output.scale;
+    const int modeWidth = output.turned ? output.modeHeight : output.modeWidth;
+    const int modeHeight = output.turned ? output.modeWidth : output.modeHeight;
+    // A whole scale loses less than a device pixel of the surface to each
+    // logical one the compositor rounds its size down to.
+    const bool whole = scale == 1 || modeWidth <= 0 || modeHeight <= 0 ||
+                       (std::abs(output.width * scale - modeWidth) < scale && std::abs(output.height * scale - modeHeight) < scale);
+    if (whole || !viewports) return {output.width * scale, output.height * scale, scale};
+    return {modeWidth, modeHeight, 1};
+}
+
+} // namespace
 
 TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TState>()) {}
 
@@ -326,9 +371,14 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
 {
     TState::Output* output = state_->At(animation);
     if (!Wants(animation) || frame.Width() == 0 || frame.Height() == 0) return;
-    // Whole device pixels: at scale 2 the buffer is twice the size, and each frame pixel a whole block of them.
-    const int width = output->width * output->scale;
-    const int height = output->height * output->scale;
+    // Whole device pixels: at scale 2 the buffer is twice the size, and each
+    // frame pixel a whole block of them. At a scale of no whole number the
+    // output tells it rounded up, and the surface's size times that is not
+    // what the output shows: the buffer is the output's mode, which the
+    // viewport maps onto the surface.
+    const DeviceSize device = DevicePixels(*output, state_->viewporter != nullptr);
+    const int width = device.width;
+    const int height = device.height;
     Buffer* buffer = state_->FreeBuffer(*output, width, height);
     if (buffer == nullptr) return;
     // Centred; on an output smaller than the frame at scale 1 the offsets go
@@ -348,7 +398,11 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
     if (shown.Width > 0 && shown.Height > 0)
         EnlargeInto(buffer->pixels + static_cast<std::size_t>(shown.Top) * stride + static_cast<std::size_t>(shown.Left) * 4, stride,
                     frame.ScanLine(0), frame.Width(), 32, scale, left, top, shown);
-    wl_surface_set_buffer_scale(output->surface, output->scale);
+    wl_surface_set_buffer_scale(output->surface, device.bufferScale);
+    if (output->viewport != nullptr) {
+        if (device.bufferScale == 1 && output->scale != 1) wp_viewport_set_destination(output->viewport, output->width, output->height);
+        else wp_viewport_set_destination(output->viewport, -1, -1);
+    }
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     wl_surface_damage_buffer(output->surface, 0, 0, width, height);
     output->frameAsked = wl_surface_frame(output->surface);
