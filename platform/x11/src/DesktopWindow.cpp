@@ -132,10 +132,13 @@ TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
     return stopping;
 }
 
-bool TDesktopWindow::TakenOver()
+bool TDesktopWindow::TakenOver(TReading reading)
 {
+    const auto next = [&] {
+        return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
+    };
     bool taken = false;
-    while (const auto event = Own(xcb_poll_for_event(connection_)))
+    while (const auto event = next())
         if (claim_ && claim_->TakenAway(*event)) taken = true;
     return taken;
 }

@@ -43,9 +43,11 @@ public:
     // substructure on any connection reports them, putting the window back
     // below one that went beneath it; false for any other event.
     bool Handle(const xcb_generic_event_t& event);
-    // Reads the events of the window's own connection: true once another
+    // Reads the events of the window's own connection, those its socket
+    // holds too or only those already read from it: true once another
     // background has taken over the screen.
-    bool TakenOver();
+    enum class TReading { SocketToo, AlreadyRead };
+    bool TakenOver(TReading reading = TReading::SocketToo);
 
 private:
     void Lower();

@@ -73,6 +73,11 @@ struct TForeignWindow::TWatch {
     std::vector<bool> covered;
     bool stackingChanged = false;
     bool hiddenSaid = false;
+    // An event that came in with an answer after the events were read: the
+    // connection has it already, so no wait on its socket would see it.
+    ReplyOf<xcb_generic_event_t> pending = Own<xcb_generic_event_t>(nullptr);
+    // True when the connections hold events already read that are still to be handled.
+    bool EventsHeld();
     int monitorsChanged = 0;
     bool cleared = false;
     bool gone = false;
@@ -174,6 +179,13 @@ void TForeignWindow::TWatch::FindCovered()
     }
 }
 
+bool TForeignWindow::TWatch::EventsHeld()
+{
+    if (!pending) pending = Own(xcb_poll_for_queued_event(connection));
+    if (desktop && desktop->TakenOver(TDesktopWindow::TReading::AlreadyRead)) gone = true;
+    return pending != nullptr || gone;
+}
+
 bool TForeignWindow::TWatch::AnyWanted() const { return std::find(covered.begin(), covered.end(), false) != covered.end(); }
 
 TFramePlacement TForeignWindow::TWatch::PlacementIn(TArea area) const
@@ -246,7 +258,7 @@ void TForeignWindow::TWatch::HandleEvents()
     // Another background took the screen over: this one's window goes.
     if (desktop && desktop->TakenOver()) gone = true;
     while (!gone) {
-        const auto event = Own(xcb_poll_for_event(connection));
+        const auto event = pending ? std::move(pending) : Own(xcb_poll_for_event(connection));
         if (!event) break;
         if (desktop && desktop->Handle(*event)) {
             stackingChanged = true;
@@ -432,6 +444,7 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         // With every animation covered, no time limit: the events that uncover one wake the wait.
         const auto wait = std::max<std::int64_t>(left.count(), 0);
         const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+        if (x_->EventsHeld()) continue;
         pollfd connections[] = {{xcb_get_file_descriptor(x_->connection), POLLIN, 0},
                                 {x_->desktop ? xcb_get_file_descriptor(x_->desktop->Connection()) : -1, POLLIN, 0}};
         ppoll(connections, x_->desktop ? 2 : 1, wanted ? &timeout : nullptr, nullptr);
