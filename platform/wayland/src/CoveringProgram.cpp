@@ -1,5 +1,7 @@
 #include "CoveringProgram.h"
 
+#include "ProcFiles.h"
+
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -23,26 +23,6 @@ constexpr KnownProgram Known[] = {
                "does; 'swaybg_command -' in sway's configuration lets it show"},
 };
 
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The value of a variable in a process's environment as /proc shows it; empty when unset.
-std::string VariableOf(const std::string& environment, const std::string& name)
-{
-    const std::string prefix = name + "=";
-    for (std::size_t at = 0; at < environment.size();) {
-        const std::size_t end = environment.find('\0', at);
-        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (entry.rfind(prefix, 0) == 0) return entry.substr(prefix.size());
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return {};
-}
-
 std::string Ours(const char* name)
 {
     const char* value = std::getenv(name);
@@ -56,16 +36,19 @@ std::unique_ptr<TCoveringProgram> TCoveringProgram::Find()
     const std::string display = Ours("WAYLAND_DISPLAY").empty() ? "wayland-0" : Ours("WAYLAND_DISPLAY");
     const std::string runtime = Ours("XDG_RUNTIME_DIR");
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pidText = entry.path().filename().string();
+    for (auto entry = std::filesystem::directory_iterator("/proc", error); !error && entry != std::filesystem::directory_iterator();
+         entry.increment(error)) {
+        const std::string pidText = entry->path().filename().string();
         pid_t pid = 0;
         if (std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid).ptr != pidText.data() + pidText.size()) continue;
-        std::string name = FileText(entry.path() / "comm");
+        std::string name = ProcFiles::Text(entry->path() / "comm");
         if (!name.empty() && name.back() == '\n') name.pop_back();
         for (const KnownProgram& known : Known) {
             if (name != known.name) continue;
-            const std::string environment = FileText(entry.path() / "environ");
-            if (VariableOf(environment, "WAYLAND_DISPLAY") != display || VariableOf(environment, "XDG_RUNTIME_DIR") != runtime) continue;
+            const std::string environment = ProcFiles::Text(entry->path() / "environ");
+            if (ProcFiles::VariableOf(environment, "WAYLAND_DISPLAY") != display ||
+                ProcFiles::VariableOf(environment, "XDG_RUNTIME_DIR") != runtime)
+                continue;
             // Held by a pidfd from here on, so that a process of the same id later is not taken for it.
             const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
             if (pidfd >= 0) return std::unique_ptr<TCoveringProgram>(new TCoveringProgram(pidfd, known.whyHidden));
