@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ private:
 
 struct DesktopCase {
     const char* name;
+    // Its row in the README's table of desktops.
+    const char* readmeRow;
     std::vector<std::string> windowManager;
     // The file manager's command that draws the desktop, and its class in lower case.
     std::string desktop;
@@ -73,6 +76,20 @@ struct DesktopCase {
 
 void PrintTo(const DesktopCase& c, std::ostream* out) { *out << c.name; }
 
+// The first command in backticks in the last column of the README's row for the desktop.
+std::string ReadmesWayToShow(const std::string& desktop)
+{
+    std::istringstream readme(FileText(README_PATH));
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| " + desktop + " |", 0) != 0) continue;
+        const std::size_t lastColumn = line.rfind(" | ");
+        const std::size_t open = line.find('`', lastColumn);
+        const std::size_t close = open == std::string::npos ? open : line.find('`', open + 1);
+        return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+    }
+    return {};
+}
+
 class Desktop : public ::testing::TestWithParam<DesktopCase> {};
 
 // The desktop's own window hides the background: the screen shows exactly
@@ -82,6 +99,7 @@ class Desktop : public ::testing::TestWithParam<DesktopCase> {};
 TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
 {
     const DesktopCase& c = GetParam();
+    EXPECT_EQ(ReadmesWayToShow(c.readmeRow), c.letItShow) << "the README's way to let the background show";
     const SessionBus bus;
     XSession x(XSession::TWindowManager{bus.Command(c.windowManager)});
     const unsigned long root = ScreenRoot(x.Connection());
@@ -128,13 +146,13 @@ TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
 
 INSTANTIATE_TEST_SUITE_P(
     DebiansDesktops, Desktop,
-    ::testing::Values(DesktopCase{"MateWithCaja", {"marco"}, "env XDG_CURRENT_DESKTOP=MATE caja --no-default-window --force-desktop",
+    ::testing::Values(DesktopCase{"MateWithCaja", "MATE", {"marco"}, "env XDG_CURRENT_DESKTOP=MATE caja --no-default-window --force-desktop",
                                   "caja", "gsettings set org.mate.background show-desktop-icons false"},
-                      DesktopCase{"XfceWithXfdesktop", {"xfwm4"}, "env XDG_CURRENT_DESKTOP=XFCE xfdesktop", "xfdesktop",
+                      DesktopCase{"XfceWithXfdesktop", "Xfce", {"xfwm4"}, "env XDG_CURRENT_DESKTOP=XFCE xfdesktop", "xfdesktop",
                                   "xfdesktop --quit"},
-                      DesktopCase{"LxdeWithPcmanfm", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXDE pcmanfm --desktop", "pcmanfm",
+                      DesktopCase{"LxdeWithPcmanfm", "LXDE", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXDE pcmanfm --desktop", "pcmanfm",
                                   "pcmanfm --desktop-off"},
-                      DesktopCase{"LxqtWithPcmanfmQt", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXQt pcmanfm-qt --desktop", "pcmanfm-qt",
+                      DesktopCase{"LxqtWithPcmanfmQt", "LXQt", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXQt pcmanfm-qt --desktop", "pcmanfm-qt",
                                   "pcmanfm-qt --desktop-off", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
