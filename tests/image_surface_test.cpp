@@ -52,7 +52,11 @@ protected:
     {
         FormFixture::SetUp();
         ShowMainForm(form);
-        background_ = WaitForShot([](const Shot&) { return true; }).At(10, 10);
+        // Once the toolkit has painted the form: before, a loaded machine
+        // shows the black of a window not yet drawn, which is no background.
+        background_ = WaitForShot([](const Shot& shot) {
+                          return shot.At(10, 10) != 0 && shot.At(10, 10) == shot.At(FormWidth - 1, FormHeight - 1);
+                      }).At(10, 10);
     }
 
     // Waits until the form's window shows what the check wants (the toolkit
