@@ -4,20 +4,33 @@
 
 #include <string>
 
-// The screen a display name chose, by the number xcb_connect gave for it
-// (":0.1" the second); none when the server has no such screen.
-inline const xcb_screen_t* ChosenScreen(xcb_connection_t* connection, int number)
+// A connection to a display and the screen its name chose (":0.1" the
+// second). The connection is the caller's to end, whether or not the
+// screen could be had.
+struct TScreenConnection {
+    xcb_connection_t* Connection;
+    // None when the display or its screen cannot be had: Error says why.
+    const xcb_screen_t* Screen;
+    int Number;
+    std::string Error;
+};
+
+// Connects to the display shown (a name, never empty).
+inline TScreenConnection ConnectToScreen(const std::string& shown)
 {
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(shown.c_str(), &number);
+    switch (xcb_connection_has_error(connection)) {
+    case 0:
+        break;
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return {connection, nullptr, number, "display '" + shown + "' has no screen " + std::to_string(number)};
+    default:
+        return {connection, nullptr, number, "cannot open display '" + shown + "'"};
+    }
     auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int skipped = 0; skipped < number && screen.rem > 0; ++skipped) xcb_screen_next(&screen);
-    return number >= 0 && screen.rem > 0 ? screen.data : nullptr;
-}
-
-// Why a connection to the display shown could not be opened, for a
-// connection in error: a screen it does not have, or the display itself.
-inline std::string WhyNotOpened(xcb_connection_t* connection, const std::string& shown, int screenNumber)
-{
-    if (xcb_connection_has_error(connection) == XCB_CONN_CLOSED_INVALID_SCREEN)
-        return "display '" + shown + "' has no screen " + std::to_string(screenNumber);
-    return "cannot open display '" + shown + "'";
+    if (number < 0 || screen.rem == 0)
+        return {connection, nullptr, number, "display '" + shown + "' has no screen " + std::to_string(number)};
+    return {connection, screen.data, number, {}};
 }

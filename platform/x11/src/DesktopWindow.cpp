@@ -50,21 +50,16 @@ TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, co
 {
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
-    if (xcb_connection_has_error(connection) != 0) {
-        std::string why = WhyNotOpened(connection, shown, screenNumber);
+    const TScreenConnection opened = ConnectToScreen(shown);
+    xcb_connection_t* connection = opened.Connection;
+    if (opened.Screen == nullptr) {
         xcb_disconnect(connection);
-        return {nullptr, why};
+        return {nullptr, opened.Error};
     }
-    const xcb_screen_t* screen = ChosenScreen(connection, screenNumber);
-    if (screen == nullptr) {
-        xcb_disconnect(connection);
-        return {nullptr, "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
-    }
+    const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
     // The one that ran before ends before this one draws.
-    desktop->claim_ = TBackgroundClaim::Take(connection, screen->root, screenNumber).Claim;
+    desktop->claim_ = TBackgroundClaim::Take(connection, screen->root, opened.Number).Claim;
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once. Kept from the
@@ -108,16 +103,13 @@ TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
 {
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {1, "no display to open: DISPLAY is not set"};
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
+    const TScreenConnection opened = ConnectToScreen(shown);
     TStopping stopping;
-    const xcb_screen_t* screen = xcb_connection_has_error(connection) == 0 ? ChosenScreen(connection, screenNumber) : nullptr;
-    if (screen == nullptr) {
-        stopping = {1, xcb_connection_has_error(connection) != 0 ? WhyNotOpened(connection, shown, screenNumber)
-                                                                 : "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
+    if (opened.Screen == nullptr) {
+        stopping = {1, opened.Error};
     } else {
         // Taken over, then let go at once.
-        switch (TBackgroundClaim::Take(connection, screen->root, screenNumber).Earlier) {
+        switch (TBackgroundClaim::Take(opened.Connection, opened.Screen->root, opened.Number).Earlier) {
         case TBackgroundClaim::TEarlier::None:
             stopping = {1, "no desktop background runs on display '" + shown + "'"};
             break;
@@ -128,7 +120,7 @@ TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
             break;
         }
     }
-    xcb_disconnect(connection);
+    xcb_disconnect(opened.Connection);
     return stopping;
 }
 

@@ -81,13 +81,11 @@ TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsi
     }
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(shown.c_str(), &screenNumber);
+    const TScreenConnection opened = ConnectToScreen(shown);
+    xcb_connection_t* connection = opened.Connection;
     std::unique_ptr<TWindowFrames> frames(new TWindowFrames(connection, window, events));
-    if (xcb_connection_has_error(connection) != 0) return {nullptr, WhyNotOpened(connection, shown, screenNumber)};
-    const xcb_screen_t* screen = ChosenScreen(connection, screenNumber);
-    if (screen == nullptr) return {nullptr, "display '" + shown + "' has no screen " + std::to_string(screenNumber)};
-    if (window == 0) frames->window_ = window = screen->root;
+    if (opened.Screen == nullptr) return {nullptr, opened.Error};
+    if (window == 0) frames->window_ = window = opened.Screen->root;
 
     // Watched before its attributes are read, so that a window which goes in
     // between still sends its DestroyNotify. Several programs may watch a
