@@ -80,13 +80,20 @@ std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window)
 
 std::string WhyHidden(const std::string& desktopProgram)
 {
-    const std::string& lower = desktopProgram;
+    struct KnownDesktop {
+        const char* program;
+        const char* letItShow;
+    };
+    static constexpr KnownDesktop Known[] = {
+        {"caja", "'gsettings set org.mate.background show-desktop-icons false' lets it show"},
+        {"pcmanfm", "'pcmanfm --desktop-off' lets it show"},
+        {"pcmanfm-qt", "'pcmanfm-qt --desktop-off' lets it show"},
+        {"xfdesktop", "'xfdesktop --quit' lets it show"},
+        {"plasmashell", "Plasma's desktop offers no way to show another program's background"},
+    };
     const std::string covers = "the desktop of " + desktopProgram + " covers the background, which rests while it does";
-    if (lower == "caja") return covers + "; 'gsettings set org.mate.background show-desktop-icons false' lets it show";
-    if (lower == "pcmanfm") return covers + "; 'pcmanfm --desktop-off' lets it show";
-    if (lower == "pcmanfm-qt") return covers + "; 'pcmanfm-qt --desktop-off' lets it show";
-    if (lower == "xfdesktop") return covers + "; 'xfdesktop --quit' lets it show";
-    if (lower == "plasmashell") return covers + "; Plasma's desktop offers no way to show another program's background";
+    for (const KnownDesktop& known : Known)
+        if (desktopProgram == known.program) return covers + "; " + known.letItShow;
     return covers;
 }
 

@@ -21,13 +21,14 @@ struct TWindowOver {
 // 32-bit depth (whose alpha may let what lies below show through).
 std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
 
-// The class (WM_CLASS's second string, in lower case) of the program whose desktop window
-// (_NET_WM_WINDOW_TYPE_DESKTOP) this is, or whose desktop window a window
-// manager's frame holds; empty when it is no desktop window.
+// The class (WM_CLASS's second string, in lower case) of the program whose
+// desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) this is, or whose desktop
+// window a window manager's frame holds; empty when it is no desktop window.
 std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window);
 
-// What hides the background for a desktop program of this class (in lower case), and what
-// would let the background show, in a sentence for standard error.
+// What hides the background for a desktop program of this class (in lower
+// case), and what would let the background show, in a sentence for
+// standard error.
 std::string WhyHidden(const std::string& desktopProgram);
 
 } // namespace Covering

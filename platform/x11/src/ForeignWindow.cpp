@@ -346,19 +346,11 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland = wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
     if (request.Target == TSaverTarget::StopBackground) {
-        int status = 0;
-        std::string said;
-        if (onWayland) {
-            const TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();
-            status = stopping.Status;
-            said = stopping.Said;
-        } else {
-            const TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
-            status = stopping.Status;
-            said = stopping.Said;
-        }
-        if (!said.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), said.c_str());
-        return {nullptr, status};
+        const auto ended = [&](const auto& stopping) {
+            if (!stopping.Said.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), stopping.Said.c_str());
+            return TOpening{nullptr, stopping.Status};
+        };
+        return onWayland ? ended(TWaylandBackground::Stop()) : ended(TDesktopWindow::Stop(request.DisplayName));
     }
     if (request.Target == TSaverTarget::Background) {
         if (onWayland) {
