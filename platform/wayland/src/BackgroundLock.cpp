@@ -1,5 +1,7 @@
 #include "BackgroundLock.h"
 
+#include "SessionName.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -34,12 +36,6 @@ pid_t HolderOf(int fd)
 
 } // namespace
 
-std::string TBackgroundLock::SessionName()
-{
-    const char* named = std::getenv("WAYLAND_DISPLAY");
-    return named != nullptr && *named != '\0' ? named : "wayland-0";
-}
-
 TBackgroundLock::TTaking TBackgroundLock::Take()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -65,7 +61,9 @@ TBackgroundLock::TTaking TBackgroundLock::Take()
             kill(holder, SIGTERM);
             told = holder;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return {nullptr, TEarlier::StillRunning, {}};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {nullptr, TEarlier::StillRunning,
+                    "the desktop background that runs in the Wayland session '" + SessionName() + "' was told to end, and has not"};
         std::this_thread::sleep_for(LookAgain);
     }
     return {std::move(lock), earlier, {}};

@@ -14,8 +14,8 @@ public:
     // What held the lock before.
     enum class TEarlier { None, Ended, StillRunning };
     struct TTaking {
-        // None when the lock could not be had: Error says why, or Earlier
-        // says that the holder did not end.
+        // None when the lock could not be had, Error saying why (the
+        // holder did not end, with Earlier StillRunning, among others).
         std::unique_ptr<TBackgroundLock> Lock;
         TEarlier Earlier = TEarlier::None;
         std::string Error;
@@ -24,8 +24,6 @@ public:
     static constexpr std::chrono::seconds EndingTime{5};
 
     static TTaking Take();
-    // The compositor's name, as the messages give it.
-    static std::string SessionName();
     ~TBackgroundLock();
     TBackgroundLock(const TBackgroundLock&) = delete;
     TBackgroundLock& operator=(const TBackgroundLock&) = delete;

@@ -1,6 +1,7 @@
 #include "CoveringProgram.h"
 
 #include "ProcFiles.h"
+#include "SessionName.h"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -23,18 +24,13 @@ constexpr KnownProgram Known[] = {
                "does; 'swaybg_command -' in sway's configuration lets it show"},
 };
 
-std::string Ours(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 } // namespace
 
 std::unique_ptr<TCoveringProgram> TCoveringProgram::Find()
 {
-    const std::string display = Ours("WAYLAND_DISPLAY").empty() ? "wayland-0" : Ours("WAYLAND_DISPLAY");
-    const std::string runtime = Ours("XDG_RUNTIME_DIR");
+    const std::string display = SessionName();
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = runtimeDir != nullptr ? runtimeDir : "";
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator("/proc", error); !error && entry != std::filesystem::directory_iterator();
          entry.increment(error)) {

@@ -2,6 +2,7 @@
 
 #include "BackgroundLock.h"
 #include "CoveringProgram.h"
+#include "SessionName.h"
 
 #include "platform/Enlarge.h"
 #include "viewporter-client-protocol.h"
@@ -277,10 +278,13 @@ Buffer* TWaylandBackground::TState::FreeBuffer(Output& output, int width, int he
 
 namespace {
 
+// The buffer's size in device pixels, and how the compositor is to map it
+// onto the surface: by a whole buffer scale, or through the viewport.
 struct DeviceSize {
     int width;
     int height;
     int bufferScale;
+    bool throughViewport;
 };
 
 DeviceSize DevicePixels(const TWaylandBackground::TState::Output& output, bool viewports)
@@ -292,8 +296,8 @@ DeviceSize DevicePixels(const TWaylandBackground::TState::Output& output, bool v
     // logical one the compositor rounds its size down to.
     const bool whole = scale == 1 || modeWidth <= 0 || modeHeight <= 0 ||
                        (std::abs(output.width * scale - modeWidth) < scale && std::abs(output.height * scale - modeHeight) < scale);
-    if (whole || !viewports) return {output.width * scale, output.height * scale, scale};
-    return {modeWidth, modeHeight, 1};
+    if (whole || !viewports) return {output.width * scale, output.height * scale, scale, false};
+    return {modeWidth, modeHeight, 1, true};
 }
 
 } // namespace
@@ -319,8 +323,7 @@ TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& program
     state.programName = programName;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
-        const char* named = std::getenv("WAYLAND_DISPLAY");
-        return {nullptr, "cannot connect to the Wayland compositor '" + std::string(named != nullptr ? named : "wayland-0") + "'"};
+        return {nullptr, "cannot connect to the Wayland compositor '" + SessionName() + "'"};
     }
     state.registry = wl_display_get_registry(state.display);
     wl_registry_add_listener(state.registry, &RegistryListener, &state);
@@ -332,12 +335,7 @@ TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& program
     if (state.layerShell == nullptr)
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs"};
     TBackgroundLock::TTaking taking = TBackgroundLock::Take();
-    if (!taking.Lock) {
-        if (taking.Earlier == TBackgroundLock::TEarlier::StillRunning)
-            return {nullptr, "the desktop background that runs in the Wayland session '" + TBackgroundLock::SessionName() +
-                                 "' was told to end, and has not"};
-        return {nullptr, taking.Error};
-    }
+    if (!taking.Lock) return {nullptr, taking.Error};
     state.lock = std::move(taking.Lock);
     // Outputs told of after the layer shell have their surfaces already.
     for (TState::Output& output : state.outputs)
@@ -351,11 +349,9 @@ TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& program
 TWaylandBackground::TStopping TWaylandBackground::Stop()
 {
     const TBackgroundLock::TTaking taking = TBackgroundLock::Take();
-    const std::string session = TBackgroundLock::SessionName();
-    if (!taking.Lock && taking.Earlier == TBackgroundLock::TEarlier::StillRunning)
-        return {1, "the desktop background in the Wayland session '" + session + "' was told to end, and has not"};
     if (!taking.Lock) return {1, taking.Error};
-    if (taking.Earlier == TBackgroundLock::TEarlier::None) return {1, "no desktop background runs in the Wayland session '" + session + "'"};
+    if (taking.Earlier == TBackgroundLock::TEarlier::None)
+        return {1, "no desktop background runs in the Wayland session '" + SessionName() + "'"};
     return {0, {}};
 }
 
@@ -399,10 +395,10 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
         EnlargeInto(buffer->pixels + static_cast<std::size_t>(shown.Top) * stride + static_cast<std::size_t>(shown.Left) * 4, stride,
                     frame.ScanLine(0), frame.Width(), 32, scale, left, top, shown);
     wl_surface_set_buffer_scale(output->surface, device.bufferScale);
-    if (output->viewport != nullptr) {
-        if (device.bufferScale == 1 && output->scale != 1) wp_viewport_set_destination(output->viewport, output->width, output->height);
-        else wp_viewport_set_destination(output->viewport, -1, -1);
-    }
+    // -1 unsets the destination: the buffer scale maps the buffer then.
+    if (output->viewport != nullptr)
+        wp_viewport_set_destination(output->viewport, device.throughViewport ? output->width : -1,
+                                    device.throughViewport ? output->height : -1);
     wl_surface_attach(output->surface, buffer->buffer, 0, 0);
     wl_surface_damage_buffer(output->surface, 0, 0, width, height);
     output->frameAsked = wl_surface_frame(output->surface);

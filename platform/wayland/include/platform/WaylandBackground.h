@@ -12,9 +12,10 @@
 // over all of it, taking no input, each showing an animation of its own at
 // the largest whole scale that fits the output's device pixels, centred on
 // black (at an output scale of no whole number, through a viewport onto a
-// buffer of the output's mode). Outputs may come, go, and change size or scale at any time. A
-// frame is drawn only when the compositor has asked for one (a frame
-// callback), so that an output that is off or covered costs nothing.
+// buffer of the output's mode). Outputs may come, go, and change size or
+// scale at any time. A frame is drawn only when the compositor has asked
+// for one (a frame callback), so that an output that is off or covered
+// costs nothing.
 class TWaylandBackground {
 public:
     struct TOpening {
