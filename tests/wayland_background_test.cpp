@@ -30,6 +30,10 @@ constexpr OutputUnderTest Outputs[] = {{"HEADLESS-1", 1024, 768}, {"HEADLESS-2",
 // A sway session, and a viewer started in it.
 class SwayFixture {
 protected:
+    SwayFixture() = default;
+    // A session whose configuration has these further lines.
+    explicit SwayFixture(const std::string& furtherConfiguration) : sway_(furtherConfiguration) {}
+
     std::string SaidFile() const { return sway_.RuntimeDir() + "/viewer.stderr"; }
     std::string Said() const { return FileText(SaidFile()); }
 
@@ -222,59 +226,50 @@ TEST_F(WaylandBackgroundAtFullSpeed, TakesOverFromTheOneThatRunsAndStopsOnReques
 // Under sway with Debian's wallpaper line (its /etc/sway/config's), swaybg
 // covers the background: the program says so once, with the setting that
 // lets it show, and rests; once swaybg has gone, the frames show.
-TEST(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceItHasGone)
+// The wallpaper line of Debian's /etc/sway/config; empty when it has none.
+std::string DebiansWallpaperLine()
 {
     std::string wallpaper;
     for (const std::string& line : NonEmptyLines("/etc/sway/config"))
-        if (line.rfind("output * bg ", 0) == 0) wallpaper = line;
-    ASSERT_NE(wallpaper, "") << "Debian's sway configuration sets a wallpaper";
-    const SwaySession sway(wallpaper + "\n");
-    std::string environment;
-    for (const std::string& word : sway.Environment()) environment += word + " ";
+        if (line.rfind("output * bg ", 0) == 0) wallpaper = line + "\n";
+    return wallpaper;
+}
+
+class WaylandBackgroundUnderSwaysWallpaper : public SwayFixture, public ::testing::Test {
+protected:
+    WaylandBackgroundUnderSwaysWallpaper() : SwayFixture(DebiansWallpaperLine()) {}
+};
+
+TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceItHasGone)
+{
+    ASSERT_NE(DebiansWallpaperLine(), "") << "Debian's sway configuration sets a wallpaper";
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
     // The wallpaper is drawn once the output shows something other than black, and holds still.
     const auto drawn = [](const Shot& shot) {
         return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != 0; });
     };
     Shot before;
-    for (Shot now = sway.Grab(Outputs[0].name); !(drawn(now) && now == before) && std::chrono::steady_clock::now() < deadline;
-         now = sway.Grab(Outputs[0].name)) {
+    for (Shot now = sway_.Grab(Outputs[0].name); !(drawn(now) && now == before) && std::chrono::steady_clock::now() < deadline;
+         now = sway_.Grab(Outputs[0].name)) {
         before = now;
         Pause(200ms);
     }
     ASSERT_TRUE(drawn(before)) << "swaybg draws the wallpaper";
 
-    std::vector<std::string> command = sway.Environment();
-    command.insert(command.end(), {ORLUME_PATH, "--background", "--delay", "0"});
-    const std::string saidFile = sway.RuntimeDir() + "/viewer.stderr";
-    const ChildProcess program(command, -1, saidFile);
+    const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
     const std::string said = "orlume: swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which "
                              "rests while it does; 'swaybg_command -' in sway's configuration lets it show\n";
-    while (FileText(saidFile) != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-    EXPECT_EQ(FileText(saidFile), said);
+    while (Said() != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_EQ(Said(), said);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
-    EXPECT_EQ(sway.Grab(Outputs[0].name), before) << "the wallpaper shows as it did";
+    EXPECT_EQ(sway_.Grab(Outputs[0].name), before) << "the wallpaper shows as it did";
 
     RunCommand("pkill -x swaybg");
-    Shot shot = sway.Grab(Outputs[0].name);
-    const auto wrong = [](const Shot& picture) {
-        const OutputUnderTest& output = Outputs[0];
-        if (picture.width != output.width || picture.height != output.height) return std::string("no picture of the output");
-        return WhatIsWrongWithFrame(picture, Orlume.kind, PlacementIn(Orlume.kind, output.width, output.height));
-    };
-    while (!wrong(shot).empty() && program.Running() && std::chrono::steady_clock::now() < deadline + PictureTime) {
-        Pause(20ms);
-        shot = sway.Grab(Outputs[0].name);
-    }
-    EXPECT_EQ(wrong(shot), "");
+    const auto framed = FrameCheck(Orlume, Outputs[0]);
+    const Shot shot = WaitForOutput(Outputs[0], framed, program);
     // And they animate.
-    Shot next = sway.Grab(Outputs[0].name);
-    while ((next == shot || !wrong(next).empty()) && program.Running() && std::chrono::steady_clock::now() < deadline + PictureTime) {
-        Pause(20ms);
-        next = sway.Grab(Outputs[0].name);
-    }
-    EXPECT_NE(next, shot) << "the frames go on";
-    EXPECT_EQ(FileText(saidFile), said) << "said once";
+    WaitForOutput(Outputs[0], [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); }, program);
+    EXPECT_EQ(Said(), said) << "said once";
 }
 
 // A compositor without the layer shell (weston) gets a clear refusal.

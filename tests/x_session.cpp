@@ -150,12 +150,17 @@ std::string XSession::StartServer(std::optional<ChildProcess>& server, std::vect
 
 XSession::XSession(int depth, const std::vector<std::string>& serverOptions)
 {
+    StartXvfb(depth, serverOptions);
+    StartSession();
+}
+
+void XSession::StartXvfb(int depth, const std::vector<std::string>& serverOptions)
+{
     XSetErrorHandler(IgnoreXError);
     runtimeDir_ = MakeRuntimeDir();
     std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"};
     server.insert(server.end(), serverOptions.begin(), serverOptions.end());
     setenv("DISPLAY", (":" + StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
-    StartSession();
 }
 
 XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
@@ -179,10 +184,7 @@ XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
 
 XSession::XSession(const TWindowManager& windowManager)
 {
-    XSetErrorHandler(IgnoreXError);
-    runtimeDir_ = MakeRuntimeDir();
-    const std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-    setenv("DISPLAY", (":" + StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    StartXvfb(24, {});
     StartSession(windowManager.command);
 }
 

@@ -80,6 +80,8 @@ private:
     // Starts an X server that takes -displayfd, with its log in the runtime
     // directory, and returns its display's number.
     std::string StartServer(std::optional<ChildProcess>& server, std::vector<std::string> command, const std::string& log);
+    // Starts a 1024 x 768 Xvfb of this depth, with the further options, as DISPLAY.
+    void StartXvfb(int depth, const std::vector<std::string>& serverOptions);
     // Connects to the display, and starts the window manager there (openbox
     // when none is given).
     void StartSession(const std::vector<std::string>& windowManager = {});
