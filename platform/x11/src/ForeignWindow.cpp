@@ -76,6 +76,8 @@ struct TForeignWindow::TWatch {
     // An event that came in with an answer after the events were read: the
     // connection has it already, so no wait on its socket would see it.
     ReplyOf<xcb_generic_event_t> pending = Own<xcb_generic_event_t>(nullptr);
+    // The desktop window's own connection has something to read, as the wait saw.
+    bool desktopReadable = false;
     // True when the connections hold events already read that are still to be handled.
     bool EventsHeld();
     int monitorsChanged = 0;
@@ -256,7 +258,8 @@ void TForeignWindow::TWatch::HandleEvents()
 {
     const auto window = static_cast<xcb_window_t>(frames->Window());
     // Another background took the screen over: this one's window goes.
-    if (desktop && desktop->TakenOver()) gone = true;
+    if (desktopReadable && desktop->TakenOver()) gone = true;
+    desktopReadable = false;
     while (!gone) {
         const auto event = pending ? std::move(pending) : Own(xcb_poll_for_event(connection));
         if (!event) break;
@@ -433,12 +436,13 @@ bool TForeignWindow::Wait(std::chrono::microseconds duration)
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
         const bool wanted = x_->AnyWanted();
         if (left.count() <= 0 && wanted) return true;
+        if (x_->EventsHeld()) continue;
         // With every animation covered, no time limit: the events that uncover one wake the wait.
         const auto wait = std::max<std::int64_t>(left.count(), 0);
         const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-        if (x_->EventsHeld()) continue;
         pollfd connections[] = {{xcb_get_file_descriptor(x_->connection), POLLIN, 0},
                                 {x_->desktop ? xcb_get_file_descriptor(x_->desktop->Connection()) : -1, POLLIN, 0}};
-        ppoll(connections, x_->desktop ? 2 : 1, wanted ? &timeout : nullptr, nullptr);
+        if (ppoll(connections, x_->desktop ? 2 : 1, wanted ? &timeout : nullptr, nullptr) > 0)
+            x_->desktopReadable = (connections[1].revents & POLLIN) != 0;
     }
 }
