@@ -108,10 +108,7 @@ TEST_P(Background, RestsWhereWindowsCoverItWhole)
     const ChildProcess program(command, -1, SaidFile(x));
     const TPlacement placement = PlacementIn(c.viewer.kind, Left.width, Left.height);
     const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, c.viewer.kind, placement); };
-    const auto animates = [&](const Area& half) {
-        const Shot before = WaitForPicture(x, root, half, framed, program);
-        WaitForPicture(x, root, half, [&](const Shot& shot) { return shot == before ? "no new frame" : framed(shot); }, program);
-    };
+    const auto animates = [&](const Area& half) { WaitForAnimation(x, root, half, framed, program); };
     animates(Left);
     animates(Right);
 
@@ -184,9 +181,7 @@ TEST(BackgroundUnderAWindowManager, StaysBelowAWindowLoweredBeneathItAndOnEveryW
     WaitForPicture(x, root, cover, white, program);
     // On the next workspace the frames go on.
     RunCommand("xdotool set_desktop 1");
-    const Shot before = WaitForPicture(x, root, {0, 0, 1024, 300}, framed, program);
-    WaitForPicture(x, root, {0, 0, 1024, 300}, [&](const Shot& shot) { return shot == before ? "no new frame" : framed(shot); },
-                   program);
+    WaitForAnimation(x, root, {0, 0, 1024, 300}, framed, program);
     EXPECT_EQ(RunCommand("xdotool get_desktop"), "1\n");
 }
 

@@ -136,9 +136,7 @@ TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
     RunCommand(bus.Shell(c.letItShow) + " >/dev/null 2>&1");
     const TPlacement placement = PlacementIn(TFrameKind::Smooth, 1024, 768);
     const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); };
-    const Shot first = WaitForPicture(x, root, {0, 0, 1024, 768}, framed, program);
-    WaitForPicture(x, root, {0, 0, 1024, 768}, [&](const Shot& shot) { return shot == first ? "no new frame" : framed(shot); },
-                   program);
+    WaitForAnimation(x, root, {0, 0, 1024, 768}, framed, program);
     kill(program.Pid(), SIGTERM);
     EXPECT_EQ(program.WaitExit(EndingTime), 0);
     EXPECT_EQ(SaidIn(x), said) << "said once";

@@ -37,6 +37,15 @@ inline Shot WaitForPicture(const XSession& x, unsigned long window, Area area, c
     return shot;
 }
 
+// Waits until the window's area passes the check, and then until it shows
+// another picture that passes it too: the frames go on there.
+inline void WaitForAnimation(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
+                             const ChildProcess& program)
+{
+    const Shot first = WaitForPicture(x, window, area, wrong, program);
+    WaitForPicture(x, window, area, [&](const Shot& shot) { return shot == first ? std::string("no new frame") : wrong(shot); }, program);
+}
+
 // A viewer drawing as a screensaver into a window that the test made.
 class SaverIn {
 public:
