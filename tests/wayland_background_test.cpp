@@ -158,24 +158,31 @@ TEST_P(WaylandBackground, CutsTheFrameToOutputsSmallerThanIt)
 INSTANTIATE_TEST_SUITE_P(EachViewer, WaylandBackground, ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With one output gone and the other covered by a fullscreen window, the
-// compositor asks for no frame, and the program rests, even the smooth
-// viewer with no pause between frames; an output that comes (again) gets an
-// animation at once. (Sway's headless outputs cannot be switched off: their
-// power commit fails, so "off" is taken here by "gone" and "covered".)
-TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndDrawsOnOneThatComes)
+// With a window fullscreen over every output the compositor asks for no
+// frame, and the program rests, even the smooth viewer with no pause between
+// frames; it goes on at once where the window leaves, and an output that
+// comes gets an animation of its own. (Sway's headless outputs can be neither
+// switched off nor removed: their commit fails.)
+TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndGoesOnWhereOneDoes)
 {
     const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
     for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Orlume, output), program);
-    sway_.Message(std::string("output ") + Outputs[1].name + " disable");
     const ChildProcess window = Start({"env", "QT_QPA_PLATFORM=wayland", QUELLET_PATH});
+    // Refused ("No matching node") until the window is mapped.
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (sway_.Message("-t get_tree").find("\"app_id\": \"quellet\"") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (sway_.Message("'[app_id=\"quellet\"] fullscreen enable global'").find("\"success\": true") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
         Pause(20ms);
-    sway_.Message("'[app_id=\"quellet\"] fullscreen enable'");
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing where nothing shows it";
-    sway_.Message(std::string("output ") + Outputs[1].name + " enable");
-    WaitForOutput(Outputs[1], FrameCheck(Orlume, Outputs[1]), program);
+
+    // Tiled again, the window covers the first output only.
+    const Shot resting = sway_.Grab(Outputs[1].name);
+    sway_.Message("'[app_id=\"quellet\"] fullscreen disable'");
+    const auto framed = FrameCheck(Orlume, Outputs[1]);
+    WaitForOutput(Outputs[1], [&](const Shot& shot) { return shot == resting ? std::string("no new frame") : framed(shot); }, program);
+    sway_.Message("create_output");
+    const OutputUnderTest added{"HEADLESS-3", 1920, 1080};
+    WaitForOutput(added, FrameCheck(Orlume, added), program);
     EXPECT_TRUE(window.Running());
 }
 
