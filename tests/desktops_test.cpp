@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ public:
     }
     ~SessionBus()
     {
+        EndItsProcesses();
         bus_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -55,6 +57,26 @@ public:
     }
 
 private:
+    // Whatever the session's programs started and left behind, as a
+    // session's end does: the workers Plasma's shell starts detach
+    // themselves, and would hold the test's output open.
+    void EndItsProcesses() const
+    {
+        const std::string address = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string environment = FileText(entry.path().string() + "/environ");
+            std::replace(environment.begin(), environment.end(), '\0', '\n');
+            // The bus gives the services it starts its address with its id after a comma.
+            const std::size_t at = ("\n" + environment).find("\n" + address);
+            const std::size_t after = at + address.size();
+            if (at != std::string::npos && after < environment.size() && (environment[after] == '\n' || environment[after] == ','))
+                kill(std::stoi(pid), SIGKILL);
+        }
+    }
+
     std::string dir_;
     std::optional<ChildProcess> bus_;
 };
@@ -67,8 +89,10 @@ struct DesktopCase {
     // The file manager's command that draws the desktop, and its class in lower case.
     std::string desktop;
     const char* program;
-    // The one command or setting that lets the background show.
+    // The one command or setting that lets the background show; none where
+    // the desktop has none, and the message says so instead.
     std::string letItShow;
+    const char* noWay = "";
     // Whether its desktop opens a menu on a right-click here: pcmanfm-qt's
     // opens none in a headless server, with or without the background.
     bool opensMenu = true;
@@ -95,7 +119,8 @@ class Desktop : public ::testing::TestWithParam<DesktopCase> {};
 // The desktop's own window hides the background: the screen shows exactly
 // what it showed without it, the desktop's menu opens on a right-click, and
 // the background rests, having said once which program hides it and what
-// lets it show. Once that is done, the background shows and animates.
+// lets it show. Where there is a way, once it is taken the background shows
+// and animates.
 TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
 {
     const DesktopCase& c = GetParam();
@@ -118,8 +143,8 @@ TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
     ASSERT_TRUE(desktop.Running()) << FileText(x.RuntimeDir() + "/desktop.log");
 
     const ChildProcess program({ORLUME_PATH, "--background", "--delay", "0"}, -1, SaidFile(x));
-    const std::string said = std::string("orlume: the desktop of ") + c.program +
-                             " covers the background, which rests while it does; '" + c.letItShow + "' lets it show\n";
+    const std::string said = std::string("orlume: the desktop of ") + c.program + " covers the background, which rests while it does; " +
+                             (c.letItShow.empty() ? std::string(c.noWay) : "'" + c.letItShow + "' lets it show") + "\n";
     while (SaidIn(x) != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
     EXPECT_EQ(SaidIn(x), said);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
@@ -133,6 +158,7 @@ TEST_P(Desktop, KeepsTheDesktopWholeAndSaysWhatLetsTheBackgroundShow)
         RunCommand("xdotool key Escape");
     }
 
+    if (c.letItShow.empty()) return;
     RunCommand(bus.Shell(c.letItShow) + " >/dev/null 2>&1");
     const TPlacement placement = PlacementIn(TFrameKind::Smooth, 1024, 768);
     const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); };
@@ -151,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"LxdeWithPcmanfm", "LXDE", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXDE pcmanfm --desktop", "pcmanfm",
                                   "pcmanfm --desktop-off"},
                       DesktopCase{"LxqtWithPcmanfmQt", "LXQt", {"openbox"}, "env XDG_CURRENT_DESKTOP=LXQt pcmanfm-qt --desktop", "pcmanfm-qt",
-                                  "pcmanfm-qt --desktop-off", false}),
+                                  "pcmanfm-qt --desktop-off", "", false},
+                      // The services Plasma's programs start on the bus need the display, which
+                      // Plasma's own start passes on to the bus as this does.
+                      DesktopCase{"PlasmaWithKwin", "KDE Plasma", {"sh", "-c", "dbus-update-activation-environment DISPLAY && exec kwin_x11"}, "plasmashell", "plasmashell", "",
+                                  "Plasma's desktop offers no way to show another program's background"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

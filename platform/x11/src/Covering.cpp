@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,6 +37,46 @@ std::string ClassOf(xcb_connection_t* connection, xcb_window_t window)
     return name;
 }
 
+// A window manager's frame holds the program's window one level down
+// (marco, xfwm4, openbox) or two (KWin's frame, then its wrapper).
+constexpr int FrameDepth = 2;
+
+bool HasWmState(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t state = Atom(connection, "WM_STATE");
+    const auto property = Own(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, state, state, 0, 1), nullptr));
+    return property && property->type == state;
+}
+
+// The program's own window, which the window manager marks with WM_STATE:
+// the root's child itself, or the one its frame holds; none for a window
+// of no program's (a frame still empty, a menu of no window manager's).
+xcb_window_t ClientWithin(xcb_connection_t* connection, xcb_window_t window, int depth = FrameDepth)
+{
+    if (HasWmState(connection, window)) return window;
+    if (depth == 0) return XCB_WINDOW_NONE;
+    const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree) return XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int each = 0; each < xcb_query_tree_children_length(tree.get()); ++each)
+        if (const xcb_window_t client = ClientWithin(connection, children[each], depth - 1); client != XCB_WINDOW_NONE) return client;
+    return XCB_WINDOW_NONE;
+}
+
+// Where a frame of 32-bit depth (KWin's, whose shadows let what lies below
+// show through) hides what lies below: the program's window inside it, if
+// that draws opaquely or is the desktop's own, whose picture is its
+// wallpaper whatever its depth.
+std::optional<TArea> OpaqueClientArea(xcb_connection_t* connection, xcb_window_t root, xcb_window_t frame)
+{
+    const xcb_window_t client = ClientWithin(connection, frame);
+    if (client == XCB_WINDOW_NONE) return std::nullopt;
+    const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    const auto position = Own(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
+    if (!geometry || !position || (geometry->depth == 32 && !IsDesktopWindow(connection, client))) return std::nullopt;
+    return TArea{position->dst_x, position->dst_y, geometry->width, geometry->height};
+}
+
 } // namespace
 
 namespace Covering {
@@ -55,27 +96,26 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
     for (const xcb_window_t* child = first + 1; child != children + count; ++child)
         asked.emplace_back(xcb_get_window_attributes(connection, *child), xcb_get_geometry(connection, *child));
     for (std::size_t each = 0; each < asked.size(); ++each) {
+        const xcb_window_t child = first[1 + each];
         const auto attributes = Own(xcb_get_window_attributes_reply(connection, asked[each].first, nullptr));
         const auto geometry = Own(xcb_get_geometry_reply(connection, asked[each].second, nullptr));
         if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT || geometry->depth == 32)
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
+        if (geometry->depth == 32) {
+            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) over.push_back({child, *area});
+            continue;
+        }
         const int border = 2 * geometry->border_width;
-        over.push_back({first[1 + each], {geometry->x, geometry->y, geometry->width + border, geometry->height + border}});
+        over.push_back({child, {geometry->x, geometry->y, geometry->width + border, geometry->height + border}});
     }
     return over;
 }
 
 std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window)
 {
-    if (IsDesktopWindow(connection, window)) return ClassOf(connection, window);
-    // A window manager's frame: the program's window is in it.
-    const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-    if (!tree) return {};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int each = 0; each < xcb_query_tree_children_length(tree.get()); ++each)
-        if (IsDesktopWindow(connection, children[each])) return ClassOf(connection, children[each]);
-    return {};
+    const xcb_window_t client = ClientWithin(connection, window);
+    return client != XCB_WINDOW_NONE && IsDesktopWindow(connection, client) ? ClassOf(connection, client) : std::string();
 }
 
 std::string WhyHidden(const std::string& desktopProgram)

@@ -18,12 +18,14 @@ struct TWindowOver {
 
 // The root's children above the window that the screen shows and that
 // draw opaquely: mapped and viewable, of the InputOutput class and not of
-// 32-bit depth (whose alpha may let what lies below show through).
+// 32-bit depth (whose alpha may let what lies below show through). Of a
+// frame of 32-bit depth, what counts is the program's window inside it,
+// where that is not of 32-bit depth or is the desktop's own window.
 std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
 
 // The class (WM_CLASS's second string, in lower case) of the program whose
-// desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) this is, or whose desktop
-// window a window manager's frame holds; empty when it is no desktop window.
+// desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) this root's child is or
+// holds in its frame; empty when it is no desktop window.
 std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window);
 
 // What hides the background for a desktop program of this class (in lower
