@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +35,8 @@ public:
     }
     ~SessionBus()
     {
-        EndItsProcesses();
+        // Plasma's shell starts KIO workers that detach themselves, and would hold the test's output open.
+        EndProcessesWith("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_ + "/bus");
         bus_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -57,26 +57,6 @@ public:
     }
 
 private:
-    // Whatever the session's programs started and left behind, as a
-    // session's end does: the workers Plasma's shell starts detach
-    // themselves, and would hold the test's output open.
-    void EndItsProcesses() const
-    {
-        const std::string address = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir_ + "/bus";
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::string environment = FileText(entry.path().string() + "/environ");
-            std::replace(environment.begin(), environment.end(), '\0', '\n');
-            // The bus gives the services it starts its address with its id after a comma.
-            const std::size_t at = ("\n" + environment).find("\n" + address);
-            const std::size_t after = at + address.size();
-            if (at != std::string::npos && after < environment.size() && (environment[after] == '\n' || environment[after] == ','))
-                kill(std::stoi(pid), SIGKILL);
-        }
-    }
-
     std::string dir_;
     std::optional<ChildProcess> bus_;
 };

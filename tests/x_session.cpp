@@ -260,6 +260,31 @@ std::string FileText(const std::string& path)
     }
 }
 
+std::vector<std::pair<std::string, int>> ProcessesWith(const std::string& variable, const std::string& value)
+{
+    std::vector<std::pair<std::string, int>> found;
+    const std::string wanted = "\n" + variable + "=" + value;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string environment = "\n" + FileText(entry.path().string() + "/environ");
+        std::replace(environment.begin(), environment.end(), '\0', '\n');
+        const std::size_t at = environment.find(wanted);
+        const std::size_t after = at + wanted.size();
+        if (at == std::string::npos || after >= environment.size() || (environment[after] != '\n' && environment[after] != ',')) continue;
+        std::string name = FileText(entry.path().string() + "/comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        found.emplace_back(name, std::stoi(pid));
+    }
+    return found;
+}
+
+void EndProcessesWith(const std::string& variable, const std::string& value)
+{
+    for (const auto& [name, pid] : ProcessesWith(variable, value)) kill(pid, SIGKILL);
+}
+
 std::vector<std::string> NonEmptyLines(const std::string& path)
 {
     std::vector<std::string> lines;
