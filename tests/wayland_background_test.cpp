@@ -279,6 +279,33 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     EXPECT_EQ(Said(), said) << "said once";
 }
 
+// Under KDE Plasma on Wayland, Plasma's desktop lies over the background
+// layer: the background says once what covers it and that Plasma offers no
+// way to show it, and rests. (KWin offers no screenshots to a client of
+// the tests; what the screen shows under Plasma is checked on X11.)
+TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
+{
+    const PlasmaWaylandSession plasma;
+    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
+    const auto shellRuns = [&] {
+        const auto processes = ProcessesWith("XDG_RUNTIME_DIR", plasma.RuntimeDir());
+        return std::any_of(processes.begin(), processes.end(), [](const auto& process) { return process.first == "plasmashell"; });
+    };
+    while (!shellRuns() && plasma.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    ASSERT_TRUE(shellRuns()) << FileText(plasma.RuntimeDir() + "/kwin.log");
+
+    std::vector<std::string> command = plasma.Environment();
+    command.insert(command.end(), {ORLUME_PATH, "--background", "--delay", "0"});
+    const std::string saidFile = plasma.RuntimeDir() + "/viewer.stderr";
+    const ChildProcess program(command, -1, saidFile);
+    const std::string said = "orlume: the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop "
+                             "offers no way to show another program's background\n";
+    while (FileText(saidFile) != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_EQ(FileText(saidFile), said);
+    EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
+    EXPECT_TRUE(program.Running());
+}
+
 // A compositor without the layer shell (weston) gets a clear refusal.
 TEST(WaylandBackgroundElsewhere, IsRefusedWhereTheCompositorHasNoLayerShell)
 {

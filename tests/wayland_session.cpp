@@ -125,6 +125,50 @@ std::string SwaySession::Message(const std::string& command) const
     return RunCommand(line + "swaymsg " + command);
 }
 
+PlasmaWaylandSession::PlasmaWaylandSession()
+{
+    const bool root = geteuid() == 0;
+    runtimeDir_ = MakeRuntimeDir(root);
+    // The installed kwin_wayland carries a file capability, which an
+    // unprivileged start may not take (exec fails); a copy has none. KWin
+    // takes Qt's platform of its own only in a program of that name.
+    const std::string bin = runtimeDir_ + "/bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", bin + "/kwin_wayland");
+    // The services Plasma's shell starts on the bus need the display, which
+    // Plasma's own start passes on to the bus as this does.
+    const std::string session = runtimeDir_ + "/session";
+    {
+        std::ofstream out(session);
+        out << "#!/bin/sh\ndbus-update-activation-environment WAYLAND_DISPLAY QT_QPA_PLATFORM\nexec plasmashell\n";
+    }
+    std::filesystem::permissions(session, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                              std::filesystem::perms::others_exec);
+    std::vector<std::string> command;
+    if (root) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
+    command.insert(command.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
+                                   "QT_QPA_PLATFORM=wayland", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "dbus-run-session", "--",
+                                   bin + "/kwin_wayland", "--virtual", "--width", "1024", "--height", "768",
+                                   "--socket=" + std::string(SocketName), "--exit-with-session", session});
+    compositor_.emplace(command, -1, runtimeDir_ + "/kwin.log");
+    if (!WaitForSocket(runtimeDir_ + "/" + SocketName, *compositor_))
+        throw std::runtime_error("kwin_wayland did not start: " + FileText(runtimeDir_ + "/kwin.log"));
+}
+
+PlasmaWaylandSession::~PlasmaWaylandSession()
+{
+    compositor_.reset();
+    // The bus, KWin and Plasma's shell, and what they started.
+    EndProcessesWith("XDG_RUNTIME_DIR", runtimeDir_);
+    RemoveDir(runtimeDir_);
+}
+
+std::vector<std::string> PlasmaWaylandSession::Environment() const
+{
+    return {"env", "-u", "DISPLAY", "XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + std::string(SocketName)};
+}
+
 WestonSession::WestonSession()
 {
     runtimeDir_ = MakeRuntimeDir(false);

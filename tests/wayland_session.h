@@ -37,6 +37,25 @@ private:
     std::optional<ChildProcess> compositor_;
 };
 
+// KDE Plasma on Wayland, headless: KWin on a virtual output, with Plasma's
+// shell as its session, on a session bus of their own, as an unprivileged
+// user when the tests run as root.
+class PlasmaWaylandSession {
+public:
+    PlasmaWaylandSession();
+    ~PlasmaWaylandSession();
+    PlasmaWaylandSession(const PlasmaWaylandSession&) = delete;
+    PlasmaWaylandSession& operator=(const PlasmaWaylandSession&) = delete;
+
+    std::vector<std::string> Environment() const;
+    const std::string& RuntimeDir() const { return runtimeDir_; }
+    bool Running() const { return compositor_ && compositor_->Running(); }
+
+private:
+    std::string runtimeDir_;
+    std::optional<ChildProcess> compositor_;
+};
+
 // A private Wayland compositor of another kind: weston, headless, which
 // offers no layer shell.
 class WestonSession {

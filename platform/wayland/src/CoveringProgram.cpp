@@ -22,6 +22,8 @@ struct KnownProgram {
 constexpr KnownProgram Known[] = {
     {"swaybg", "swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which rests while it "
                "does; 'swaybg_command -' in sway's configuration lets it show"},
+    {"plasmashell", "the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop offers no way to "
+                    "show another program's background"},
 };
 
 } // namespace

@@ -6,9 +6,11 @@
 // A program of the same Wayland session known to draw over the whole of the
 // compositor's background layer, above the desktop's background: sway's
 // wallpaper, swaybg (sway stacks the newest surface of a layer lowest, and
-// starts swaybg before the session's programs). The compositor tells no
-// client what covers it, so the session's processes are looked at: one of
-// the name, with the same WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+// starts swaybg before the session's programs), and Plasma's desktop,
+// plasmashell (KWin stacks its desktop windows over that layer). The
+// compositor tells no client what covers it, so the session's processes
+// are looked at: one of the name, with the same WAYLAND_DISPLAY and
+// XDG_RUNTIME_DIR.
 class TCoveringProgram {
 public:
     // The first such program that runs, or none.
