@@ -5,6 +5,9 @@
 #include "platform/testing/ReplayRandomize.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include <limits>
 #include <set>
@@ -309,9 +312,30 @@ TEST(SeedBlobs, TwoSeedingsGiveUnrelatedSets)
     EXPECT_LT(same, 2);
 }
 
-TEST(VectorWidths, TheWidestIsOneTheProcessorHasAndOthersAreRefused)
+// Whether the kernel lists the flag on /proc/cpuinfo's first "flags" line.
+bool KernelListsProcessorFlag(const std::string& flag)
 {
-    EXPECT_TRUE(HasVectors(WidestVectors()));
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        for (std::string word; words >> word;)
+            if (word == flag) return true;
+        return false;
+    }
+    return false;
+}
+
+// The widths are the ones the kernel says the processor has; a width it
+// lacks (on a processor without AVX2, say) is refused.
+TEST(VectorWidths, AreTheOnesTheKernelListsAndOthersAreRefused)
+{
+#if PLATFORM_X86_VECTORS
+    EXPECT_EQ(HasVectors(TVectorWidth::Wide), KernelListsProcessorFlag("avx2"));
+    EXPECT_EQ(HasVectors(TVectorWidth::Narrow), KernelListsProcessorFlag("sse2"));
+#else
+    EXPECT_EQ(WidestVectors(), TVectorWidth::None);
+#endif
     EXPECT_TRUE(HasVectors(TVectorWidth::None));
     for (const TVectorWidth width : EveryWidth) {
         if (HasVectors(width)) continue;
