@@ -156,7 +156,7 @@ template <int Chunks>
 // The same in the build's own vectors (SSE2 on every x86-64).
 void StampBlobNarrow(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels) { StampBlobInChunks(blob, stamp, levels); }
 
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
 // The same in 256-bit vectors, for processors that have AVX2.
 __attribute__((target("avx2"))) void StampBlobWide(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels)
 {
@@ -185,7 +185,7 @@ __attribute__((target("avx2"))) void StampBlobWide(const TBlob& blob, const Disc
 void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels, TVectorWidth width)
 {
     switch (width) {
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
     case TVectorWidth::Wide: return StampBlobWide(blob, stamp, levels);
     case TVectorWidth::Narrow: return StampBlobNarrow(blob, stamp, levels);
 #endif

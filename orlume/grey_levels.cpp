@@ -1,6 +1,6 @@
 #include "grey_levels.h"
 
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
 #include <immintrin.h>
 #endif
 
@@ -18,7 +18,7 @@ namespace {
     }
 }
 
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
 // Eight pixels at a time from index i on, in 128-bit vectors: interleaving
 // the levels with themselves gives (level, level) halves, and with 0xFF gives
 // (level, 0xFF) halves; interleaving those gives the pixels. Returns where it stopped.
@@ -99,14 +99,14 @@ __attribute__((target("avx2"))) void DrainWide(std::uint8_t* levels, int stride,
 
 void DrainLevelsToGreys(std::uint8_t* levels, int stride, TBitmap& frame, TVectorWidth width)
 {
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
     if (width == TVectorWidth::Wide) return DrainWide(levels, stride, frame);
 #endif
     for (int y = 0; y < frame.Height(); ++y) {
         std::uint8_t* row = levels + y * stride;
         TPixel* pixels = frame.ScanLine(y);
         int i = 0;
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
         if (width == TVectorWidth::Narrow) i = DrainNarrow(row, pixels, 0, frame.Width());
 #endif
         DrainPlain(row, pixels, i, frame.Width());

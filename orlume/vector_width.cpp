@@ -4,7 +4,7 @@ namespace orlume {
 
 TVectorWidth WidestVectors()
 {
-#if ORLUME_X86_VECTORS
+#if PLATFORM_X86_VECTORS
     return ProcessorHasAvx2() ? TVectorWidth::Wide : TVectorWidth::Narrow;
 #else
     return TVectorWidth::None;

@@ -1,5 +1,7 @@
 #pragma once
 
+// PLATFORM_X86_VECTORS, the layer's one probe, says whether the build holds
+// the x86 vector paths.
 #include "platform/Processor.h"
 
 namespace orlume {
@@ -8,9 +10,6 @@ namespace orlume {
 // 128-bit ones every x86-64 processor has (SSE2), or none at all. Each is a
 // path of its own through the stamping and the drain, kept equal to ShadeAt.
 enum class TVectorWidth { Wide, Narrow, None };
-
-// Whether the build holds the x86 vector paths: the layer's one probe says.
-#define ORLUME_X86_VECTORS PLATFORM_X86_VECTORS
 
 // The widest vectors this processor has, found out once.
 TVectorWidth WidestVectors();
