@@ -64,9 +64,9 @@ struct Buffer {
 
 } // namespace
 
-struct TWaylandBackground::TState {
+struct TWaylandBackgroundState {
     struct Output {
-        TState* state = nullptr;
+        TWaylandBackgroundState* state = nullptr;
         std::uint32_t name = 0;
         wl_output* output = nullptr;
         // The scale the output tells (a scale of no whole number rounded up),
@@ -116,7 +116,7 @@ struct TWaylandBackground::TState {
     // Stable addresses: each output is its listeners' data.
     std::list<Output> outputs;
 
-    ~TState()
+    ~TWaylandBackgroundState()
     {
         outputs.clear();
         if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
@@ -146,25 +146,25 @@ void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int
                     const char*, std::int32_t transform)
 {
     // Turned a quarter or three quarters (flipped or not): the mode's width is the desktop's height.
-    static_cast<TWaylandBackground::TState::Output*>(data)->turned = (transform & 1) != 0;
+    static_cast<TWaylandBackgroundState::Output*>(data)->turned = (transform & 1) != 0;
 }
 void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
 {
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
     output.modeWidth = width;
     output.modeHeight = height;
 }
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, std::int32_t factor)
 {
-    static_cast<TWaylandBackground::TState::Output*>(data)->scale = std::max(1, factor);
+    static_cast<TWaylandBackgroundState::Output*>(data)->scale = std::max(1, factor);
 }
 constexpr wl_output_listener OutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, nullptr, nullptr};
 
 void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
 {
-    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     output.state->lookForCover = true;
     output.width = static_cast<int>(width);
@@ -174,13 +174,13 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t seri
 void LayerClosed(void* data, zwlr_layer_surface_v1*)
 {
     // The compositor shows it no more: nothing is drawn for it until its output comes again.
-    static_cast<TWaylandBackground::TState::Output*>(data)->configured = false;
+    static_cast<TWaylandBackgroundState::Output*>(data)->configured = false;
 }
 constexpr zwlr_layer_surface_v1_listener LayerListener{LayerConfigure, LayerClosed};
 
 void FrameDone(void* data, wl_callback* callback, std::uint32_t)
 {
-    auto& output = *static_cast<TWaylandBackground::TState::Output*>(data);
+    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
     wl_callback_destroy(callback);
     output.frameAsked = nullptr;
 }
@@ -189,14 +189,14 @@ constexpr wl_callback_listener FrameListener{FrameDone};
 void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 constexpr wl_buffer_listener BufferListener{BufferReleased};
 
-constexpr wl_registry_listener RegistryListener{TWaylandBackground::TState::Global, TWaylandBackground::TState::GlobalRemove};
+constexpr wl_registry_listener RegistryListener{TWaylandBackgroundState::Global, TWaylandBackgroundState::GlobalRemove};
 
 } // namespace
 
-void TWaylandBackground::TState::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+void TWaylandBackgroundState::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                                         std::uint32_t version)
 {
-    auto& state = *static_cast<TState*>(data);
+    auto& state = *static_cast<TWaylandBackgroundState*>(data);
     const std::string which = interface;
     if (which == wl_compositor_interface.name && version >= CompositorVersion) {
         state.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, CompositorVersion));
@@ -218,13 +218,13 @@ void TWaylandBackground::TState::Global(void* data, wl_registry* registry, std::
     }
 }
 
-void TWaylandBackground::TState::GlobalRemove(void* data, wl_registry*, std::uint32_t name)
+void TWaylandBackgroundState::GlobalRemove(void* data, wl_registry*, std::uint32_t name)
 {
-    auto& state = *static_cast<TState*>(data);
+    auto& state = *static_cast<TWaylandBackgroundState*>(data);
     state.outputs.remove_if([name](const Output& output) { return output.name == name; });
 }
 
-void TWaylandBackground::TState::AddSurface(Output& output)
+void TWaylandBackgroundState::AddSurface(Output& output)
 {
     output.surface = wl_compositor_create_surface(compositor);
     if (viewporter != nullptr) output.viewport = wp_viewporter_get_viewport(viewporter, output.surface);
@@ -243,7 +243,7 @@ void TWaylandBackground::TState::AddSurface(Output& output)
     wl_surface_commit(output.surface);
 }
 
-Buffer* TWaylandBackground::TState::FreeBuffer(Output& output, int width, int height)
+Buffer* TWaylandBackgroundState::FreeBuffer(Output& output, int width, int height)
 {
     for (Buffer& buffer : output.buffers) {
         if (buffer.busy) continue;
@@ -287,7 +287,7 @@ struct DeviceSize {
     bool throughViewport;
 };
 
-DeviceSize DevicePixels(const TWaylandBackground::TState::Output& output, bool viewports)
+DeviceSize DevicePixels(const TWaylandBackgroundState::Output& output, bool viewports)
 {
     const int scale = output.scale;
     const int modeWidth = output.turned ? output.modeHeight : output.modeWidth;
@@ -302,11 +302,11 @@ DeviceSize DevicePixels(const TWaylandBackground::TState::Output& output, bool v
 
 } // namespace
 
-TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TState>()) {}
+TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TWaylandBackgroundState>()) {}
 
 TWaylandBackground::~TWaylandBackground() = default;
 
-void TWaylandBackground::TState::LookForCover()
+void TWaylandBackgroundState::LookForCover()
 {
     lookForCover = false;
     if (coveredBy) return;
@@ -319,7 +319,7 @@ void TWaylandBackground::TState::LookForCover()
 TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& programName)
 {
     std::unique_ptr<TWaylandBackground> background(new TWaylandBackground());
-    TState& state = *background->state_;
+    TWaylandBackgroundState& state = *background->state_;
     state.programName = programName;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
@@ -338,7 +338,7 @@ TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& program
     if (!taking.Lock) return {nullptr, taking.Error};
     state.lock = std::move(taking.Lock);
     // Outputs told of after the layer shell have their surfaces already.
-    for (TState::Output& output : state.outputs)
+    for (TWaylandBackgroundState::Output& output : state.outputs)
         if (output.surface == nullptr) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
     // Before the first frames, which would show once what covers them goes.
@@ -359,13 +359,13 @@ int TWaylandBackground::Animations() const { return static_cast<int>(state_->out
 
 bool TWaylandBackground::Wants(int animation) const
 {
-    const TState::Output* output = state_->At(animation);
+    const TWaylandBackgroundState::Output* output = state_->At(animation);
     return output != nullptr && output->configured && output->frameAsked == nullptr && !state_->coveredBy;
 }
 
 void TWaylandBackground::Present(const TBitmap& frame, int animation)
 {
-    TState::Output* output = state_->At(animation);
+    TWaylandBackgroundState::Output* output = state_->At(animation);
     if (!Wants(animation) || frame.Width() == 0 || frame.Height() == 0) return;
     // Whole device pixels: at scale 2 the buffer is twice the size, and each
     // frame pixel a whole block of them. At a scale of no whole number the

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The connection and the outputs, known to the source file alone.
+struct TWaylandBackgroundState;
+
 // Frames as the desktop's background under a Wayland compositor: a surface
 // on the compositor's background layer (wlr-layer-shell) for each output,
 // over all of it, taking no input, each showing an animation of its own at
@@ -49,10 +52,7 @@ public:
     // until some animation is wanted; false when the compositor has gone.
     bool Wait(std::chrono::microseconds duration);
 
-    // The connection and the outputs, known to the source file alone.
-    struct TState;
-
 private:
     TWaylandBackground();
-    std::unique_ptr<TState> state_;
+    std::unique_ptr<TWaylandBackgroundState> state_;
 };
