@@ -8,14 +8,16 @@
 #include <memory>
 #include <string>
 
+class TWaylandBackground;
+
 // Shows frames in an X11 window that another program owns, as screensaver
 // frameworks hand one to the programs they run: each frame at the largest
 // whole-number scale that fits the window, or its part on one monitor,
-// centred (offsets rounded down), in sharp blocks on black, following the window when its size changes. It
-// creates no window of its own. SIGTERM, SIGINT and SIGHUP (unless inherited
-// as ignored) end the program at once with status 0, whatever it is doing;
-// the window going away makes Wait say to end.
-class TWaylandBackground;
+// centred (offsets rounded down), in sharp blocks on black, following the
+// window when its size changes. It creates no window of its own. SIGTERM,
+// SIGINT and SIGHUP (unless inherited as ignored) end the program at once
+// with status 0, whatever it is doing; the window going away makes Wait say
+// to end.
 
 class TForeignWindow {
 public:
