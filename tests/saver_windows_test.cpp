@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -187,34 +188,41 @@ TEST(SaverWindows, DrawTheLastFrameAgainAtOnceWhenTheWindowChanges)
     XSession x;
     const unsigned long window = CreatePlainWindow(x.Connection(), 640, 480);
     // The longest pause: a frame drawn again is the last one, not the next,
-    // as long as the next is not due yet.
+    // as long as the next is not due yet. Where the machine is too slow to
+    // tell within the pause, the saver starts again until it can be told.
     constexpr std::chrono::seconds Pace{10};
-    const auto started = std::chrono::steady_clock::now();
-    const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "10000000"});
-    const auto expect = [&](int width, int height) {
-        const TPlacement placement = PlacementIn(TFrameKind::Smooth, width, height);
-        const Shot shot = WaitForPicture(x, window, {0, 0, width, height},
-                                         [&](const Shot& s) { return WhatIsWrongWithFrame(s, TFrameKind::Smooth, placement); },
-                                         saver.Program());
-        return FrameOf(shot, placement);
-    };
-    const std::vector<std::uint32_t> last = expect(640, 480);
-    // True when the picture is the last frame; false, after a failure, when
-    // it is another while the next could not be due yet.
-    const auto sameFrame = [&](int width, int height, const char* after) {
-        const std::vector<std::uint32_t> now = expect(width, height);
-        if (now == last) return true;
-        if (std::chrono::steady_clock::now() - started < Pace) ADD_FAILURE() << "another frame " << after;
-        return false;
-    };
-    ResizeWindow(x.Connection(), window, 421, 301);
-    bool same = sameFrame(421, 301, "after resizing");
-    if (same) {
+    const auto deadline = std::chrono::steady_clock::now() + 6 * Pace;
+    bool told = false;
+    while (!told && std::chrono::steady_clock::now() < deadline) {
+        ResizeWindow(x.Connection(), window, 640, 480);
+        const auto started = std::chrono::steady_clock::now();
+        const SaverIn saver(x, window, ORLUME_PATH, {"--delay", "10000000"});
+        const auto expect = [&](int width, int height) {
+            const TPlacement placement = PlacementIn(TFrameKind::Smooth, width, height);
+            const Shot shot = WaitForPicture(x, window, {0, 0, width, height},
+                                             [&](const Shot& s) { return WhatIsWrongWithFrame(s, TFrameKind::Smooth, placement); },
+                                             saver.Program());
+            return FrameOf(shot, placement);
+        };
+        const std::vector<std::uint32_t> last = expect(640, 480);
+        // Whether the picture is the last frame; unknown once the next may be due.
+        const auto sameFrame = [&](int width, int height) -> std::optional<bool> {
+            const bool same = expect(width, height) == last;
+            if (!same && std::chrono::steady_clock::now() - started >= Pace) return std::nullopt;
+            return same;
+        };
+        ResizeWindow(x.Connection(), window, 421, 301);
+        const std::optional<bool> afterResizing = sameFrame(421, 301);
+        if (!afterResizing) continue;
+        EXPECT_TRUE(*afterResizing) << "another frame after resizing";
         UnmapWindow(x.Connection(), window);
         MapWindow(x.Connection(), window);
-        same = sameFrame(421, 301, "after mapping again");
+        const std::optional<bool> afterMapping = sameFrame(421, 301);
+        if (!afterMapping) continue;
+        EXPECT_TRUE(*afterMapping) << "another frame after mapping again";
+        told = true;
     }
-    if (!same && !HasFailure()) GTEST_SKIP() << "the machine was too slow to tell: the next frame was due";
+    EXPECT_TRUE(told) << "no attempt showed the window changed before the next frame was due";
 }
 
 struct DepthCase {
