@@ -35,6 +35,12 @@ cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount --recursive --lazy "${mounted[$i]}" 2>/dev/null || true
   done
+  # And any that a program the tests started left behind (a file system in
+  # user space whose daemon was killed), deepest first.
+  local point
+  for point in $(awk -v tree="$tree/" 'index($2, tree) == 1 {print $2}' /proc/mounts | sort -r); do
+    umount --lazy "$point" 2>/dev/null || true
+  done
   rm -rf --one-file-system "$tree"
 }
 trap cleanup EXIT

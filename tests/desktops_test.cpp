@@ -35,9 +35,10 @@ public:
     }
     ~SessionBus()
     {
-        // Plasma's shell starts KIO workers that detach themselves, and would hold the test's output open.
-        EndProcessesWith("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_ + "/bus");
+        // The bus's services end with it; Plasma's shell starts KIO workers
+        // that detach themselves, and would hold the test's output open.
         bus_.reset();
+        EndProcessesWith("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_ + "/bus");
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }

@@ -282,6 +282,10 @@ std::vector<std::pair<std::string, int>> ProcessesWith(const std::string& variab
 
 void EndProcessesWith(const std::string& variable, const std::string& value)
 {
+    // Asked first, so that a file system in user space (gvfs's, the document
+    // portal's) is unmounted by its own daemon; killed after a while.
+    for (const auto& [name, pid] : ProcessesWith(variable, value)) kill(pid, SIGTERM);
+    for (int attempt = 0; attempt < 100 && !ProcessesWith(variable, value).empty(); ++attempt) Pause(std::chrono::milliseconds(20));
     for (const auto& [name, pid] : ProcessesWith(variable, value)) kill(pid, SIGKILL);
 }
 

@@ -110,8 +110,9 @@ struct Shot {
 // to it followed by a comma and more (as a session bus gives its address,
 // with its id), by their names (as /proc/PID/comm has them) and ids.
 std::vector<std::pair<std::string, int>> ProcessesWith(const std::string& variable, const std::string& value);
-// Kills them: what a session's programs started and left behind, detached
-// from them, as the end of a session does.
+// Ends them, by SIGTERM and, after two seconds, SIGKILL: what a session's
+// programs started and left behind, detached from them, as the end of a
+// session does.
 void EndProcessesWith(const std::string& variable, const std::string& value);
 
 // Returns the whole text of a file; empty when it cannot be read.
