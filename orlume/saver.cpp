@@ -1,7 +1,8 @@
 #include "saver.h"
 
 #include "field.h"
-#include "platform/ForeignWindow.h"
+#include "platform/SaverCommandLine.h"
+#include "platform/SaverScreens.h"
 
 #include <array>
 #include <charconv>
@@ -38,9 +39,9 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
             return commandLine.Refuse("the delay must be 0.." + std::to_string(LongestDelayMicroseconds) + " microseconds, not '" +
                                       *delayText + "'");
     }
-    TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
-    if (!opened.Window) return opened.Status;
-    TForeignWindow& screen = *opened.Window;
+    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
+    if (!opened.Screen) return opened.Status;
+    TSaverScreen& screen = *opened.Screen;
     // One animation of its own blobs for each monitor the window spans.
     std::vector<std::array<TBlob, BlobCount>> animations;
     TBitmap frame(FieldSize, FieldSize);

@@ -1,7 +1,8 @@
 #include "saver.h"
 
 #include "field.h"
-#include "platform/ForeignWindow.h"
+#include "platform/SaverCommandLine.h"
+#include "platform/SaverScreens.h"
 
 #include <array>
 #include <chrono>
@@ -25,9 +26,9 @@ std::vector<TOption> SaverOptions()
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
     if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"solid"});
-    TForeignWindow::TOpening opened = TForeignWindow::Open(commandLine);
-    if (!opened.Window) return opened.Status;
-    TForeignWindow& screen = *opened.Window;
+    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
+    if (!opened.Screen) return opened.Status;
+    TSaverScreen& screen = *opened.Screen;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
     BuildFalloffTable();
     // One animation of its own blobs for each monitor the window spans.

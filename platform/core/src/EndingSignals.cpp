@@ -1,5 +1,7 @@
 #include "platform/EndingSignals.h"
 
+#include <unistd.h>
+
 namespace {
 
 // The ending signals that an earlier catcher left ignored: its doing, not
@@ -49,3 +51,5 @@ TEndingSignals::~TEndingSignals()
     }
     sigaction(SIGPIPE, &pipeBefore_, nullptr);
 }
+
+void EndProgramAtOnce(int) { _exit(0); }

@@ -1,5 +1,7 @@
 #include "platform/WaylandBackground.h"
 
+#include "platform/EndingSignals.h"
+
 #include "BackgroundLock.h"
 #include "CoveringProgram.h"
 #include "SessionName.h"
@@ -65,6 +67,8 @@ struct Buffer {
 } // namespace
 
 struct TWaylandBackgroundState {
+    // Caught from the start, before the compositor is connected to.
+    TEndingSignals signals{EndProgramAtOnce};
     struct Output {
         TWaylandBackgroundState* state = nullptr;
         std::uint32_t name = 0;
@@ -409,6 +413,13 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
 }
 
 bool TWaylandBackground::Wait(std::chrono::microseconds duration)
+{
+    if (Dispatch(duration)) return true;
+    std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", state_->programName.c_str());
+    _exit(1);
+}
+
+bool TWaylandBackground::Dispatch(std::chrono::microseconds duration)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + duration;

@@ -10,7 +10,6 @@
 #include "Monitors.h"
 #include "OverlayText.h"
 #include "platform/EndingSignals.h"
-#include "platform/WaylandBackground.h"
 #include "platform/WindowFrames.h"
 
 #include <xcb/xcb.h>
@@ -39,18 +38,11 @@ int FrameRateScale(int windowHeight) { return std::clamp(windowHeight / 240, 2, 
 // only hold memory.
 constexpr std::size_t BandsInFlight = 2;
 
-// A screensaver holds nothing that needs saving, and the X server frees
-// what its connection held, so an ending signal ends the program at once,
-// from the handler. That meets the framework's request whatever the program
-// is doing when it comes: pausing, drawing a long frame, or waiting on a
-// server that is slow, grabbed or stopped.
-void EndAtOnce(int) { _exit(0); }
-
 } // namespace
 
 struct TForeignWindow::TWatch {
     // Caught from the start, before the display is opened.
-    TEndingSignals signals{EndAtOnce};
+    TEndingSignals signals{EndProgramAtOnce};
     // The background's own window, when the frames are the desktop's
     // background; it goes after the frames put into it.
     std::unique_ptr<TDesktopWindow> desktop;
@@ -336,39 +328,21 @@ void TForeignWindow::TWatch::HandleEvents()
 
 TForeignWindow::TForeignWindow() : x_(std::make_unique<TWatch>()) {}
 
-TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
+TForeignWindow::TOpening TForeignWindow::Open(const TSaverRequest& request, const std::string& programName)
 {
-    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
-    if (!reading.Request) return {nullptr, reading.EndWith};
-    const TSaverRequest& request = *reading.Request;
     // The signals first: from here on they end the program at once.
     std::unique_ptr<TForeignWindow> window(new TForeignWindow());
     TWatch& x = *window->x_;
     unsigned long windowId = request.WindowId;
-    // In a Wayland session an X11 window would be an ordinary window over the others.
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onWayland = wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
     if (request.Target == TSaverTarget::StopBackground) {
-        const auto ended = [&](const auto& stopping) {
-            if (!stopping.Said.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), stopping.Said.c_str());
-            return TOpening{nullptr, stopping.Status};
-        };
-        return onWayland ? ended(TWaylandBackground::Stop()) : ended(TDesktopWindow::Stop(request.DisplayName));
+        const TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
+        if (!stopping.Said.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), stopping.Said.c_str());
+        return {nullptr, stopping.Status};
     }
     if (request.Target == TSaverTarget::Background) {
-        if (onWayland) {
-            TWaylandBackground::TOpening background = TWaylandBackground::Open(commandLine.ProgramName());
-            if (!background.Background) {
-                std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), background.Error.c_str());
-                return {nullptr, 1};
-            }
-            window->wayland_ = std::move(background.Background);
-            x.programName = commandLine.ProgramName();
-            return {std::move(window), 0};
-        }
-        TDesktopWindow::TOpening desktop = TDesktopWindow::Open(request.DisplayName, commandLine.ProgramName());
+        TDesktopWindow::TOpening desktop = TDesktopWindow::Open(request.DisplayName, programName);
         if (!desktop.Window) {
-            std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), desktop.Error.c_str());
+            std::fprintf(stderr, "%s: %s\n", programName.c_str(), desktop.Error.c_str());
             return {nullptr, 1};
         }
         x.desktop = std::move(desktop.Window);
@@ -378,12 +352,12 @@ TForeignWindow::TOpening TForeignWindow::Open(const TCommandLine& commandLine)
         TWindowFrames::Open(request.DisplayName, windowId, TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched,
                             BandsInFlight, x.desktop ? x.desktop->Connection() : nullptr);
     if (!opening.Frames) {
-        std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opening.Error.c_str());
+        std::fprintf(stderr, "%s: %s\n", programName.c_str(), opening.Error.c_str());
         return {nullptr, 1};
     }
     x.frames = std::move(opening.Frames);
     x.connection = x.frames->Connection();
-    x.programName = commandLine.ProgramName();
+    x.programName = programName;
     x.displayName = DisplayToOpen(request.DisplayName);
     x.width = x.frames->Width();
     x.height = x.frames->Height();
@@ -399,19 +373,16 @@ TForeignWindow::~TForeignWindow() = default;
 
 int TForeignWindow::Animations() const
 {
-    if (wayland_) return wayland_->Animations();
     return static_cast<int>(x_->areas.size());
 }
 
 bool TForeignWindow::Wants(int animation) const
 {
-    if (wayland_) return wayland_->Wants(animation);
     return animation >= 0 && animation < Animations() && !x_->covered[static_cast<std::size_t>(animation)];
 }
 
 void TForeignWindow::Present(const TBitmap& frame, int animation)
 {
-    if (wayland_) return wayland_->Present(frame, animation);
     if (x_->gone || frame.Width() == 0 || frame.Height() == 0 || animation < 0) return;
     if (frame.Width() != x_->frameWidth || frame.Height() != x_->frameHeight) x_->cleared = false;
     x_->frameWidth = frame.Width();
@@ -424,11 +395,6 @@ void TForeignWindow::Present(const TBitmap& frame, int animation)
 bool TForeignWindow::Wait(std::chrono::microseconds duration)
 {
     using Clock = std::chrono::steady_clock;
-    if (wayland_) {
-        if (wayland_->Wait(duration)) return true;
-        std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", x_->programName.c_str());
-        _exit(1);
-    }
     const auto deadline = Clock::now() + duration;
     for (;;) {
         x_->HandleEvents();

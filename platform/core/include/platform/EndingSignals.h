@@ -28,3 +28,10 @@ private:
     Watched watched_[3] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
     struct sigaction pipeBefore_ {};
 };
+
+// The handler of a program that holds nothing that needs saving, whose
+// display server frees what its connection held: it ends the program at
+// once with status 0, from the handler, whatever the program is doing when
+// the signal comes (pausing, drawing a long frame, or waiting on a server
+// that is slow, grabbed or stopped).
+void EndProgramAtOnce(int);

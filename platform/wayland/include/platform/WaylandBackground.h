@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/SaverScreen.h"
 
 #include <chrono>
 #include <memory>
@@ -18,8 +19,9 @@ struct TWaylandBackgroundState;
 // buffer of the output's mode). Outputs may come, go, and change size or
 // scale at any time. A frame is drawn only when the compositor has asked
 // for one (a frame callback), so that an output that is off or covered
-// costs nothing.
-class TWaylandBackground {
+// costs nothing. SIGTERM, SIGINT and SIGHUP (unless inherited as ignored)
+// end the program at once with status 0, whatever it is doing.
+class TWaylandBackground final : public TSaverScreen {
 public:
     struct TOpening {
         std::unique_ptr<TWaylandBackground> Background;
@@ -38,21 +40,19 @@ public:
         std::string Said;
     };
     static TStopping Stop();
-    ~TWaylandBackground();
-    TWaylandBackground(const TWaylandBackground&) = delete;
-    TWaylandBackground& operator=(const TWaylandBackground&) = delete;
+    ~TWaylandBackground() override;
 
     // One animation per output, in the order the outputs came.
-    int Animations() const;
+    int Animations() const override;
     // True when the compositor waits for a frame of this animation.
-    bool Wants(int animation) const;
-    // Draws the animation's frame; nothing for one that is not wanted.
-    void Present(const TBitmap& frame, int animation);
-    // Handles the compositor's events for at least the given time, and then
-    // until some animation is wanted; false when the compositor has gone.
-    bool Wait(std::chrono::microseconds duration);
+    bool Wants(int animation) const override;
+    void Present(const TBitmap& frame, int animation) override;
+    // When the compositor has gone, says so and ends the program with 1.
+    bool Wait(std::chrono::microseconds duration) override;
 
 private:
     TWaylandBackground();
+    // Wait's work: false when the compositor has gone.
+    bool Dispatch(std::chrono::microseconds duration);
     std::unique_ptr<TWaylandBackgroundState> state_;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+
+#include <chrono>
+
+// What the screensaver mode draws on, whichever windowing system shows it:
+// a window another program owns, the desktop's background on X11, or the
+// desktop's background under a Wayland compositor. It shows one or more
+// animations, each in a part of its own (a monitor's, an output's), and
+// says which of them it wants a frame of.
+class TSaverScreen {
+public:
+    virtual ~TSaverScreen() = default;
+
+    // The animations it shows; it may change at every Wait, as windows,
+    // monitors or outputs do.
+    virtual int Animations() const = 0;
+    // True when the animation's frame is to be drawn now; false where nothing
+    // would show it (a part covered whole, an output the compositor asks no
+    // frame of), so that it costs nothing.
+    virtual bool Wants(int animation) const = 0;
+    // Draws an animation's frame, enlarged and centred in its part; nothing
+    // for one that is not wanted or beyond the count.
+    virtual void Present(const TBitmap& frame, int animation) = 0;
+    // Handles the windowing system's events for at least the given time, and
+    // then until some animation is wanted, and returns true; or returns
+    // false, at once, when what it draws on has gone or another background
+    // has taken over from this one.
+    virtual bool Wait(std::chrono::microseconds duration) = 0;
+
+protected:
+    TSaverScreen() = default;
+    TSaverScreen(const TSaverScreen&) = delete;
+    TSaverScreen& operator=(const TSaverScreen&) = delete;
+};
