@@ -12,7 +12,7 @@
 
 namespace orlume {
 
-std::array<TBlob, BlobCount> BlobSet{};
+TBlobs BlobSet{};
 
 namespace {
 
@@ -195,10 +195,10 @@ void StampBlob(const TBlob& blob, const DiscStamp& stamp, std::uint8_t* levels, 
 
 } // namespace
 
-void SeedBlobs()
+void SeedBlobs(TBlobs& blobs)
 {
     Randomize();
-    for (TBlob& blob : BlobSet) {
+    for (TBlob& blob : blobs) {
         blob.X = Random(FieldSize);
         blob.Y = Random(FieldSize);
         blob.R = Random(MaxRadius - MinRadius + 1) + MinRadius;
@@ -206,6 +206,8 @@ void SeedBlobs()
         blob.VY = Random(MaxSpeed) + 1;
     }
 }
+
+void SeedBlobs() { SeedBlobs(BlobSet); }
 
 int ShadeAt(int x, int y)
 {
@@ -220,16 +222,18 @@ int ShadeAt(int x, int y)
     return level;
 }
 
-void RenderFrame(TBitmap& frame, TVectorWidth width)
+void RenderFrame(TBitmap& frame, TVectorWidth width) { RenderFrame(frame, BlobSet, width); }
+
+void RenderFrame(TBitmap& frame, const TBlobs& blobs, TVectorWidth width)
 {
     // The plain sum of the contributions taken modulo 160 equals ShadeAt's
     // running remainder, so the blobs can be added in any order.
     if (frame.Width() != FieldSize || frame.Height() != FieldSize) throw std::invalid_argument("RenderFrame: the frame must be 200 x 200");
-    for (const TBlob& blob : BlobSet)
+    for (const TBlob& blob : blobs)
         if (blob.R < MinRadius || blob.R > MaxRadius) throw std::invalid_argument("RenderFrame: a blob's radius is outside 16..63");
     if (!HasVectors(width)) throw std::invalid_argument("RenderFrame: the processor has no vectors of that width");
     std::uint8_t* levels = frameLevels.levels.data();
-    for (const TBlob& blob : BlobSet) StampBlob(blob, StampOf(blob.R), levels, width);
+    for (const TBlob& blob : blobs) StampBlob(blob, StampOf(blob.R), levels, width);
     DrainLevelsToGreys(levels, PaddedRow, frame, width);
 }
 
@@ -252,9 +256,11 @@ void MoveAxis(std::int32_t& position, std::int32_t& velocity, std::int32_t radiu
 
 } // namespace
 
-void MoveBlobs()
+void MoveBlobs() { MoveBlobs(BlobSet); }
+
+void MoveBlobs(TBlobs& blobs)
 {
-    for (TBlob& blob : BlobSet) {
+    for (TBlob& blob : blobs) {
         MoveAxis(blob.X, blob.VX, blob.R);
         MoveAxis(blob.Y, blob.VY, blob.R);
     }

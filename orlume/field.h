@@ -30,9 +30,14 @@ struct TBlob {
     bool operator==(const TBlob&) const = default;
 };
 
-extern std::array<TBlob, BlobCount> BlobSet;
+using TBlobs = std::array<TBlob, BlobCount>;
+
+// The window's blobs, which the forms of the calls below without a set of
+// blobs draw and move.
+extern TBlobs BlobSet;
 
 // Seeds the generator from the clock and draws a fresh set of blobs, all moving right and down.
+void SeedBlobs(TBlobs& blobs);
 void SeedBlobs();
 
 // Returns the grey level 0..159 of pixel (x, y) from the blobs' current
@@ -45,9 +50,11 @@ int ShadeAt(int x, int y);
 // The frame must be 200 x 200, every radius within 16..63 (the radii the
 // fast path has tables for) and the width one the processor has; otherwise
 // it throws std::invalid_argument and leaves the frame as it was.
+void RenderFrame(TBitmap& frame, const TBlobs& blobs, TVectorWidth width = WidestVectors());
 void RenderFrame(TBitmap& frame, TVectorWidth width = WidestVectors());
 
 // Advances every blob by one step, turning it back at the edges.
+void MoveBlobs(TBlobs& blobs);
 void MoveBlobs();
 
 } // namespace orlume

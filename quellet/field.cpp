@@ -8,7 +8,7 @@
 
 namespace quellet {
 
-std::array<TFastBlob, BlobCount> BlobSet{};
+TFastBlobs BlobSet{};
 std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable{};
 
 namespace {
@@ -51,10 +51,12 @@ void BuildFalloffTable()
         for (int k = 0; k < MirroredWidth; ++k) MirroredRows[dy][k] = FalloffTable[std::abs(k - (FieldWidth - 1))][dy];
 }
 
-void SeedBlobs()
+void SeedBlobs() { SeedBlobs(BlobSet); }
+
+void SeedBlobs(TFastBlobs& blobs)
 {
     Randomize();
-    for (TFastBlob& blob : BlobSet) {
+    for (TFastBlob& blob : blobs) {
         blob.X = Random(FieldWidth);
         blob.Y = Random(FieldHeight);
         blob.VX = Random(MaxSpeed) + 1;
@@ -83,7 +85,9 @@ TColor ColourOfSum(std::uint8_t sum, TDrawMode mode)
 
 TColor PixelColourAt(int x, int y, TDrawMode mode) { return ColourOfSum(FieldSum(x, y), mode); }
 
-void RenderFrame(TBitmap& frame, TDrawMode mode)
+void RenderFrame(TBitmap& frame, TDrawMode mode) { RenderFrame(frame, BlobSet, mode); }
+
+void RenderFrame(TBitmap& frame, const TFastBlobs& blobs, TDrawMode mode)
 {
     // The pixel of every sum in each mode, made once.
     static const auto pixelsOfSums = [] {
@@ -96,13 +100,13 @@ void RenderFrame(TBitmap& frame, TDrawMode mode)
     const std::array<TPixel, 256>& pixelOfSum = pixelsOfSums[static_cast<int>(mode)];
 
     if (frame.Width() != FieldWidth || frame.Height() != FieldHeight) throw std::invalid_argument("RenderFrame: the frame must be 80 x 60");
-    for (const TFastBlob& blob : BlobSet)
+    for (const TFastBlob& blob : blobs)
         if (blob.X < 0 || blob.X >= FieldWidth || blob.Y < 0 || blob.Y >= FieldHeight)
             throw std::invalid_argument("RenderFrame: a blob is outside the field");
 
     for (int y = 0; y < FieldHeight; ++y) {
         std::array<std::uint8_t, FieldWidth> sums{};
-        for (const TFastBlob& blob : BlobSet) {
+        for (const TFastBlob& blob : blobs) {
             const std::uint8_t* weights = MirroredRows[std::abs(y - blob.Y)].data() + (FieldWidth - 1 - blob.X);
             for (int x = 0; x < FieldWidth; ++x) sums[x] = static_cast<std::uint8_t>(sums[x] + weights[x]);
         }
@@ -111,9 +115,11 @@ void RenderFrame(TBitmap& frame, TDrawMode mode)
     }
 }
 
-void MoveBlobs()
+void MoveBlobs() { MoveBlobs(BlobSet); }
+
+void MoveBlobs(TFastBlobs& blobs)
 {
-    for (TFastBlob& blob : BlobSet) {
+    for (TFastBlob& blob : blobs) {
         MoveAxis(blob.X, blob.VX, FieldWidth);
         MoveAxis(blob.Y, blob.VY, FieldHeight);
     }

@@ -33,7 +33,11 @@ struct TFastBlob {
     bool operator==(const TFastBlob&) const = default;
 };
 
-extern std::array<TFastBlob, BlobCount> BlobSet;
+using TFastBlobs = std::array<TFastBlob, BlobCount>;
+
+// The window's blobs, which the forms of the calls below without a set of
+// blobs weigh, draw and move.
+extern TFastBlobs BlobSet;
 
 // Weight of a blob at [horizontal distance][vertical distance], 3..64.
 extern std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTable;
@@ -42,6 +46,7 @@ extern std::array<std::array<std::uint8_t, FieldHeight>, FieldWidth> FalloffTabl
 void BuildFalloffTable();
 
 // Seeds the generator from the clock and draws a fresh set of blobs, all moving right and down.
+void SeedBlobs(TFastBlobs& blobs);
 void SeedBlobs();
 
 // Returns the 8-bit, wrapping sum of every blob's weight at pixel (x, y).
@@ -60,9 +65,11 @@ TColor PixelColourAt(int x, int y, TDrawMode mode);
 // PixelColourAt gives it. The frame must be 80 x 60 and every blob inside the
 // field (0..79, 0..59); otherwise it throws std::invalid_argument and leaves
 // the frame as it was.
+void RenderFrame(TBitmap& frame, const TFastBlobs& blobs, TDrawMode mode);
 void RenderFrame(TBitmap& frame, TDrawMode mode);
 
 // Advances every blob by one step, turning it back at the edges.
+void MoveBlobs(TFastBlobs& blobs);
 void MoveBlobs();
 
 } // namespace quellet
