@@ -1,0 +1,98 @@
+// The screensaver mode's loop over a scripted screen: which animation is
+// drawn where, which moves on, and when the loop ends.
+#include "platform/SaverLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An animation whose one-pixel frame names it and its steps: "id.steps".
+class TCountingAnimation final : public TSaverAnimation {
+public:
+    explicit TCountingAnimation(int id) : id_(id) {}
+    const TBitmap& Render() override
+    {
+        frame_.ScanLine(0)[0] = static_cast<TPixel>(id_ * 1000 + steps_);
+        return frame_;
+    }
+    void Step() override { ++steps_; }
+
+private:
+    int id_;
+    int steps_ = 0;
+    TBitmap frame_{1, 1};
+};
+
+// One turn of the screen: how many parts it has and which it wants.
+struct TTurn {
+    int parts;
+    std::vector<bool> wanted;
+};
+
+// A screen that goes through its turns, one per wait, and then ends; it
+// writes down each frame shown as "part:id.steps".
+class TScriptedScreen final : public TSaverScreen {
+public:
+    explicit TScriptedScreen(std::vector<TTurn> turns) : turns_(std::move(turns)) {}
+    int Animations() const override { return turns_[turn_].parts; }
+    bool Wants(int animation) const override
+    {
+        const std::vector<bool>& wanted = turns_[turn_].wanted;
+        return animation >= 0 && animation < static_cast<int>(wanted.size()) && wanted[animation];
+    }
+    void Present(const TBitmap& frame, int animation) override
+    {
+        const TPixel shown = frame.ScanLine(0)[0];
+        said += std::to_string(animation) + ":" + std::to_string(shown / 1000) + "." + std::to_string(shown % 1000) + " ";
+    }
+    bool Wait(std::chrono::microseconds duration) override
+    {
+        pauses.push_back(duration);
+        said += "| ";
+        return ++turn_ < turns_.size();
+    }
+
+    std::string said;
+    std::vector<std::chrono::microseconds> pauses;
+
+private:
+    std::vector<TTurn> turns_;
+    std::size_t turn_ = 0;
+};
+
+TEST(SaverLoop, DrawsEachWantedPartsOwnAnimationAndMovesOnlyThat)
+{
+    TScriptedScreen screen({
+        {2, {true, true}},    // both drawn at once
+        {2, {false, true}},   // the first covered: its animation waits
+        {3, {true, true, true}},  // a part comes: a fresh animation
+        {1, {true}},          // two go
+        {2, {true, true}},    // one comes again: fresh, not the one that went
+    });
+    int made = 0;
+    RunSaverLoop(screen, [&] { return std::make_unique<TCountingAnimation>(made++); }, std::chrono::microseconds(1234));
+    EXPECT_EQ(screen.said, "0:0.0 1:1.0 | "
+                           "1:1.1 | "
+                           "0:0.1 1:1.2 2:2.0 | "
+                           "0:0.2 | "
+                           "0:0.3 1:3.0 | ");
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(screen.pauses, std::vector<std::chrono::microseconds>(5, std::chrono::microseconds(1234)));
+}
+
+TEST(SaverLoop, DrawsNothingWhereNothingIsWantedOrThereAreNoParts)
+{
+    TScriptedScreen screen({{0, {}}, {2, {false, false}}, {2, {true, false}}});
+    int made = 0;
+    RunSaverLoop(screen, [&] { return std::make_unique<TCountingAnimation>(made++); }, std::chrono::microseconds(0));
+    EXPECT_EQ(screen.said, "| | 0:0.0 | ");
+    EXPECT_EQ(made, 2);
+}
+
+} // namespace
