@@ -2,11 +2,12 @@
 
 #include "field.h"
 #include "platform/SaverCommandLine.h"
+#include "platform/SaverLoop.h"
 #include "platform/SaverScreens.h"
 
-#include <array>
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,22 @@ namespace {
 // A screensaver need not take a whole core: by default a short pause between frames.
 constexpr long DefaultDelayMicroseconds = 10'000;
 constexpr long LongestDelayMicroseconds = 10'000'000;
+
+// An animation of blobs of its own, for one part of the screen.
+class TSmoothAnimation final : public TSaverAnimation {
+public:
+    TSmoothAnimation() { SeedBlobs(blobs_); }
+    const TBitmap& Render() override
+    {
+        RenderFrame(frame_, blobs_);
+        return frame_;
+    }
+    void Step() override { MoveBlobs(blobs_); }
+
+private:
+    TBlobs blobs_{};
+    TBitmap frame_{FieldSize, FieldSize};
+};
 
 } // namespace
 
@@ -41,25 +58,7 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     }
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
-    TSaverScreen& screen = *opened.Screen;
-    // One animation of its own blobs for each monitor the window spans.
-    std::vector<std::array<TBlob, BlobCount>> animations;
-    TBitmap frame(FieldSize, FieldSize);
-    do {
-        while (animations.size() < static_cast<std::size_t>(screen.Animations())) {
-            SeedBlobs();
-            animations.push_back(BlobSet);
-        }
-        animations.resize(static_cast<std::size_t>(screen.Animations()));
-        for (std::size_t each = 0; each < animations.size(); ++each) {
-            if (!screen.Wants(static_cast<int>(each))) continue;
-            BlobSet = animations[each];
-            RenderFrame(frame);
-            screen.Present(frame, static_cast<int>(each));
-            MoveBlobs();
-            animations[each] = BlobSet;
-        }
-    } while (screen.Wait(std::chrono::microseconds(delay)));
+    RunSaverLoop(*opened.Screen, [] { return std::make_unique<TSmoothAnimation>(); }, std::chrono::microseconds(delay));
     // The window went away: the framework is done with the saver.
     return 0;
 }

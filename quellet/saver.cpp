@@ -2,10 +2,11 @@
 
 #include "field.h"
 #include "platform/SaverCommandLine.h"
+#include "platform/SaverLoop.h"
 #include "platform/SaverScreens.h"
 
-#include <array>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace quellet {
@@ -13,6 +14,23 @@ namespace quellet {
 namespace {
 
 constexpr std::chrono::milliseconds FramePause{100};
+
+// An animation of blobs of its own, for one part of the screen.
+class TFastAnimation final : public TSaverAnimation {
+public:
+    explicit TFastAnimation(TDrawMode mode) : mode_(mode) { SeedBlobs(blobs_); }
+    const TBitmap& Render() override
+    {
+        RenderFrame(frame_, blobs_, mode_);
+        return frame_;
+    }
+    void Step() override { MoveBlobs(blobs_); }
+
+private:
+    TDrawMode mode_;
+    TFastBlobs blobs_{};
+    TBitmap frame_{FieldWidth, FieldHeight};
+};
 
 } // namespace
 
@@ -28,28 +46,9 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"solid"});
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
-    TSaverScreen& screen = *opened.Screen;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
     BuildFalloffTable();
-    // One animation of its own blobs for each monitor the window spans.
-    std::vector<std::array<TFastBlob, BlobCount>> animations;
-    TBitmap frame(FieldWidth, FieldHeight);
-    // The first frame at once, then one after each pause.
-    do {
-        while (animations.size() < static_cast<std::size_t>(screen.Animations())) {
-            SeedBlobs();
-            animations.push_back(BlobSet);
-        }
-        animations.resize(static_cast<std::size_t>(screen.Animations()));
-        for (std::size_t each = 0; each < animations.size(); ++each) {
-            if (!screen.Wants(static_cast<int>(each))) continue;
-            BlobSet = animations[each];
-            RenderFrame(frame, mode);
-            screen.Present(frame, static_cast<int>(each));
-            MoveBlobs();
-            animations[each] = BlobSet;
-        }
-    } while (screen.Wait(FramePause));
+    RunSaverLoop(*opened.Screen, [mode] { return std::make_unique<TFastAnimation>(mode); }, FramePause);
     // The window went away: the framework is done with the saver.
     return 0;
 }
