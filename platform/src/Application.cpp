@@ -29,11 +29,6 @@ void Abandon(void* object)
     kept->push_back(object);
 }
 
-// Until the message loop can take a request to end up, there is nothing to
-// save: the program ends at once, even while the toolkit waits on a display
-// that does not answer (grabbed by another client, or stopped).
-void EndAtOnce(int) { _exit(0); }
-
 } // namespace
 
 struct TApplication::Toolkit {
@@ -41,7 +36,10 @@ struct TApplication::Toolkit {
     TEndingWatchdog watchdog;
     // Caught before the toolkit starts, then handed to the watcher; a signal
     // while the toolkit is torn down arms the watchdog.
-    TEndingSignals endingSignals{EndAtOnce};
+    // Until the message loop can take a request to end, there is nothing to
+    // save: the program ends at once, even while the toolkit waits on a
+    // display that does not answer (grabbed by another client, or stopped).
+    TEndingSignals endingSignals{EndProgramAtOnce};
     std::unique_ptr<QApplication> app;
     std::unique_ptr<SignalWatcher> sessionSignals;
 };

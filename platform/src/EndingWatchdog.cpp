@@ -1,5 +1,7 @@
 #include "EndingWatchdog.h"
 
+#include "platform/EndingSignals.h"
+
 #include <unistd.h>
 
 namespace {
@@ -8,14 +10,12 @@ constexpr unsigned GraceSeconds = 1;
 
 volatile std::sig_atomic_t armed = 0;
 
-void EndNow(int) { _exit(0); }
-
 } // namespace
 
 TEndingWatchdog::TEndingWatchdog()
 {
     struct sigaction action {};
-    action.sa_handler = EndNow;
+    action.sa_handler = EndProgramAtOnce;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &alarmBefore_);
 }
