@@ -58,9 +58,8 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     }
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
-    RunSaverLoop(*opened.Screen, [] { return std::make_unique<TSmoothAnimation>(); }, std::chrono::microseconds(delay));
-    // The window went away: the framework is done with the saver.
-    return 0;
+    // Until the window goes (the framework is done with the saver) or the display does.
+    return RunSaverLoop(*opened.Screen, [] { return std::make_unique<TSmoothAnimation>(); }, std::chrono::microseconds(delay));
 }
 
 } // namespace orlume

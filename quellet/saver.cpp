@@ -48,9 +48,8 @@ std::optional<int> RunAsSaver(const TCommandLine& commandLine)
     if (!opened.Screen) return opened.Status;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
     BuildFalloffTable();
-    RunSaverLoop(*opened.Screen, [mode] { return std::make_unique<TFastAnimation>(mode); }, FramePause);
-    // The window went away: the framework is done with the saver.
-    return 0;
+    // Until the window goes (the framework is done with the saver) or the display does.
+    return RunSaverLoop(*opened.Screen, [mode] { return std::make_unique<TFastAnimation>(mode); }, FramePause);
 }
 
 } // namespace quellet

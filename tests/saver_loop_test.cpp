@@ -57,8 +57,11 @@ public:
         said += "| ";
         return ++turn_ < turns_.size();
     }
+    bool Broken() const override { return breaks; }
 
     std::string said;
+    // Whether it ends as a broken connection does.
+    bool breaks = false;
     std::vector<std::chrono::microseconds> pauses;
 
 private:
@@ -76,7 +79,7 @@ TEST(SaverLoop, DrawsEachWantedPartsOwnAnimationAndMovesOnlyThat)
         {2, {true, true}},    // one comes again: fresh, not the one that went
     });
     int made = 0;
-    RunSaverLoop(screen, [&] { return std::make_unique<TCountingAnimation>(made++); }, std::chrono::microseconds(1234));
+    EXPECT_EQ(RunSaverLoop(screen, [&] { return std::make_unique<TCountingAnimation>(made++); }, std::chrono::microseconds(1234)), 0);
     EXPECT_EQ(screen.said, "0:0.0 1:1.0 | "
                            "1:1.1 | "
                            "0:0.1 1:1.2 2:2.0 | "
@@ -93,6 +96,13 @@ TEST(SaverLoop, DrawsNothingWhereNothingIsWantedOrThereAreNoParts)
     RunSaverLoop(screen, [&] { return std::make_unique<TCountingAnimation>(made++); }, std::chrono::microseconds(0));
     EXPECT_EQ(screen.said, "| | 0:0.0 | ");
     EXPECT_EQ(made, 2);
+}
+
+TEST(SaverLoop, EndsWithOneWhenTheScreensConnectionBroke)
+{
+    TScriptedScreen screen(std::vector<TTurn>{{1, {true}}});
+    screen.breaks = true;
+    EXPECT_EQ(RunSaverLoop(screen, [] { return std::make_unique<TCountingAnimation>(0); }, std::chrono::microseconds(0)), 1);
 }
 
 } // namespace

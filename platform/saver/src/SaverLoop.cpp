@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-void RunSaverLoop(TSaverScreen& screen, const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation,
+int RunSaverLoop(TSaverScreen& screen, const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation,
                   std::chrono::microseconds pause)
 {
     std::vector<std::unique_ptr<TSaverAnimation>> animations;
@@ -17,4 +17,5 @@ void RunSaverLoop(TSaverScreen& screen, const std::function<std::unique_ptr<TSav
             animations[each]->Step();
         }
     } while (screen.Wait(pause));
+    return screen.Broken() ? 1 : 0;
 }

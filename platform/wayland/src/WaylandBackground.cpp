@@ -109,6 +109,8 @@ struct TWaylandBackgroundState {
     std::unique_ptr<TCoveringProgram> coveredBy;
     bool lookForCover = true;
     bool hiddenSaid = false;
+    // The compositor has gone, which has been said.
+    bool broken = false;
     void LookForCover();
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
@@ -414,10 +416,14 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
 
 bool TWaylandBackground::Wait(std::chrono::microseconds duration)
 {
+    if (state_->broken) return false;
     if (Dispatch(duration)) return true;
     std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", state_->programName.c_str());
-    _exit(1);
+    state_->broken = true;
+    return false;
 }
+
+bool TWaylandBackground::Broken() const { return state_->broken; }
 
 bool TWaylandBackground::Dispatch(std::chrono::microseconds duration)
 {

@@ -107,14 +107,18 @@ struct TForeignWindow::TWatch {
     void Clear();
     void DrawFrameRate();
     void HandleEvents();
-    // The connection broke: the display went away.
-    [[noreturn]] void EndForBrokenConnection() const;
+    // The connection broke, the display went away: said once, and nothing
+    // more is drawn or read.
+    bool broken = false;
+    void NoteBrokenConnection();
 };
 
-void TForeignWindow::TWatch::EndForBrokenConnection() const
+void TForeignWindow::TWatch::NoteBrokenConnection()
 {
+    if (broken) return;
     std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", programName.c_str(), displayName.c_str());
-    _exit(1);
+    broken = true;
+    gone = true;
 }
 
 void TForeignWindow::TWatch::WatchAncestors()
@@ -218,7 +222,7 @@ void TForeignWindow::TWatch::Draw(const TPixel* frame, std::size_t animation)
     // One round trip a frame: the requests of a frame never pile up past what
     // the server has taken, however large the window.
     frames->Settle();
-    if (frames->Broken()) EndForBrokenConnection();
+    if (frames->Broken()) NoteBrokenConnection();
 }
 
 void TForeignWindow::TWatch::DrawFrameRate()
@@ -313,7 +317,7 @@ void TForeignWindow::TWatch::HandleEvents()
     // connections: a window gone is told apart from a display gone by one
     // more round trip.
     if (gone) frames->Settle();
-    if (frames->Broken()) EndForBrokenConnection();
+    if (frames->Broken()) NoteBrokenConnection();
     // Once for all the events that asked for it: where the window lies takes round trips.
     if (redraw && !gone) {
         redraw = false;
@@ -391,6 +395,8 @@ void TForeignWindow::Present(const TBitmap& frame, int animation)
     if (animation == 0 && x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
     x_->Draw(frame.ScanLine(0), static_cast<std::size_t>(animation));
 }
+
+bool TForeignWindow::Broken() const { return x_->broken; }
 
 bool TForeignWindow::Wait(std::chrono::microseconds duration)
 {

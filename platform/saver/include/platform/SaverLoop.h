@@ -27,6 +27,7 @@ protected:
 // animation for each of its parts, a fresh one for a part that comes and
 // none kept for one that goes; each part the screen wants a frame of gets
 // its animation's frame, and that animation alone moves on. The first
-// frames come at once, the others after each pause.
-void RunSaverLoop(TSaverScreen& screen, const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation,
+// frames come at once, the others after each pause. Returns the status to
+// end with: 0 once the screen has ended, 1 when its connection broke.
+int RunSaverLoop(TSaverScreen& screen, const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation,
                   std::chrono::microseconds pause);

@@ -26,8 +26,11 @@ public:
     // Handles the windowing system's events for at least the given time, and
     // then until some animation is wanted, and returns true; or returns
     // false, at once, when what it draws on has gone or another background
-    // has taken over from this one.
+    // has taken over from this one, or when its connection has broken.
     virtual bool Wait(std::chrono::microseconds duration) = 0;
+    // True once the connection to the display or compositor has broken,
+    // which it has said on standard error: the program is to end with 1.
+    virtual bool Broken() const = 0;
 
 protected:
     TSaverScreen() = default;

@@ -47,8 +47,9 @@ public:
     // True when the compositor waits for a frame of this animation.
     bool Wants(int animation) const override;
     void Present(const TBitmap& frame, int animation) override;
-    // When the compositor has gone, says so and ends the program with 1.
+    // When the compositor has gone, says so and returns false.
     bool Wait(std::chrono::microseconds duration) override;
+    bool Broken() const override;
 
 private:
     TWaylandBackground();

@@ -46,6 +46,7 @@ public:
     // Draws the last frame again at once when the window is exposed, resized
     // or mapped.
     bool Wait(std::chrono::microseconds duration) override;
+    bool Broken() const override;
 
 private:
     struct TWatch;
