@@ -1,4 +1,5 @@
 #include "FrameRateMeter.h"
+#include "FrameRateOverlay.h"
 #include "MonitorLayout.h"
 #include "platform/NativePixels.h"
 #include "OverlayText.h"
@@ -149,6 +150,38 @@ TEST(OverlayText, ScalesEveryCellIntoASquareBlock)
         for (std::size_t x = 0; x < large[y].size(); ++x) ASSERT_EQ(large[y][x], small[y / 3][x / 3]) << x << ", " << y;
     for (const char character : std::string("FPSLoad:.%0123456789"))
         EXPECT_NE(Drawn({std::string(1, character)}, 1), Drawn({" "}, 1)) << "a glyph for '" << character << "'";
+}
+
+// The overlay in the bottom-left corner of areas of three heights: the box
+// inside the area, a margin from its edges, cells of a size the height
+// gives, the text's cells inside the box, and laid out again where the
+// area moves.
+TEST(FrameRateOverlay, SitsInTheBottomLeftCornerAtTheAreasScale)
+{
+    const TFrameRateOverlay::TClock::time_point start{};
+    TFrameRateOverlay overlay(start, [] { return std::chrono::nanoseconds(0); });
+    EXPECT_FALSE(overlay.LayOut({0, 0, 640, 480})) << "nothing shown before the first figures";
+    for (int frame = 1; frame <= 60; ++frame) overlay.Count(start + frame * 20ms);
+    struct Case {
+        TArea area;
+        int scale;
+    };
+    for (const Case& c : {Case{{0, 0, 320, 240}, 2}, Case{{0, 0, 1280, 720}, 3}, Case{{100, 50, 1280, 720}, 3}, Case{{1920, 0, 3840, 2160}, 4}}) {
+        SCOPED_TRACE(c.area.Width);
+        const std::optional<TArea> box = overlay.LayOut(c.area);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->Left, c.area.Left + TFrameRateOverlay::Margin - c.scale);
+        EXPECT_EQ(box->Top + box->Height, c.area.Top + c.area.Height - TFrameRateOverlay::Margin + c.scale);
+        EXPECT_EQ(box->Height, OverlayText::Height(2, c.scale) + 2 * c.scale);
+        ASSERT_FALSE(overlay.Cells().empty());
+        for (const TArea& cell : overlay.Cells()) {
+            EXPECT_GE(cell.Left, box->Left + c.scale);
+            EXPECT_GE(cell.Top, box->Top + c.scale);
+            EXPECT_LE(cell.Left + cell.Width, box->Left + box->Width - c.scale);
+            EXPECT_LE(cell.Top + cell.Height, box->Top + box->Height - c.scale);
+            EXPECT_EQ(cell.Height % c.scale, 0) << "whole blocks";
+        }
+    }
 }
 
 } // namespace

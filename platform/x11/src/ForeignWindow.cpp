@@ -5,10 +5,9 @@
 #include "Covering.h"
 #include "DesktopWindow.h"
 #include "DisplayName.h"
-#include "FrameRateMeter.h"
+#include "FrameRateOverlay.h"
 #include "MonitorLayout.h"
 #include "Monitors.h"
-#include "OverlayText.h"
 #include "platform/EndingSignals.h"
 #include "platform/WindowFrames.h"
 
@@ -23,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The frame rate's distance from the window's edges, and the characters its
-// black box holds, so that a shorter figure covers the whole of a longer one.
-constexpr int FrameRateMargin = 4;
-constexpr int FrameRateCharacters = 14;
-
-// The size of the frame rate's cells: two pixels at the least, and more in a
-// large window, so that it reads like a font of 14 to 28 pixels.
-int FrameRateScale(int windowHeight) { return std::clamp(windowHeight / 240, 2, 4); }
 
 // Bands on their way at once: one enlarged while the server takes the
 // other. The saver waits for each whole frame to be taken, so more would
@@ -84,14 +74,7 @@ struct TForeignWindow::TWatch {
     // The frame rate and the processor's load, drawn in white on black in the
     // bottom-left corner when asked for.
     TFrameRate frameRate = TFrameRate::Hidden;
-    TFrameRateMeter meter{TFrameRateMeter::TClock::now()};
-    // The figures' cells as last laid out, redone only when the figures
-    // change (once a second) or the visible area moves them.
-    std::vector<TArea> textCells;
-    bool textStale = true;
-    int textLeft = 0;
-    int textTop = 0;
-    int textScale = 0;
+    TFrameRateOverlay overlay{TFrameRateOverlay::TClock::now()};
 
     // The window's ancestors, up to the root, whose moves and changes of
     // size change what the screen shows of it.
@@ -227,27 +210,11 @@ void TForeignWindow::TWatch::Draw(const TPixel* frame, std::size_t animation)
 
 void TForeignWindow::TWatch::DrawFrameRate()
 {
-    const std::vector<std::string>& lines = meter.Lines();
-    if (lines.empty()) return;
     // In the first animation's corner, on a monitor that shows it.
-    const TArea corner = Intersection(areas.front(), visible);
-    const int scale = FrameRateScale(corner.Height);
-    const int left = corner.Left + FrameRateMargin;
-    const int textHeight = OverlayText::Height(static_cast<int>(lines.size()), scale);
-    const int top = corner.Top + corner.Height - FrameRateMargin - textHeight;
-    if (textStale || left != textLeft || top != textTop || scale != textScale) {
-        textCells.clear();
-        for (const TArea& cell : OverlayText::Cells(lines, scale))
-            textCells.push_back({left + cell.Left, top + cell.Top, cell.Width, cell.Height});
-        textStale = false;
-        textLeft = left;
-        textTop = top;
-        textScale = scale;
-    }
-    // The box reaches a cell beyond the text on every side.
-    frames->Fill({{left - scale, top - scale, OverlayText::Width(FrameRateCharacters, scale) + 2 * scale, textHeight + 2 * scale}},
-                 0);
-    frames->Fill(textCells, 0xFFFFFF);
+    const std::optional<TArea> box = overlay.LayOut(Intersection(areas.front(), visible));
+    if (!box) return;
+    frames->Fill({*box}, 0);
+    frames->Fill(overlay.Cells(), 0xFFFFFF);
 }
 
 void TForeignWindow::TWatch::HandleEvents()
@@ -392,7 +359,7 @@ void TForeignWindow::Present(const TBitmap& frame, int animation)
     x_->frameWidth = frame.Width();
     x_->frameHeight = frame.Height();
     // The frames a second are the first animation's.
-    if (animation == 0 && x_->frameRate == TFrameRate::Shown && x_->meter.Count(TFrameRateMeter::TClock::now())) x_->textStale = true;
+    if (animation == 0 && x_->frameRate == TFrameRate::Shown) x_->overlay.Count(TFrameRateOverlay::TClock::now());
     x_->Draw(frame.ScanLine(0), static_cast<std::size_t>(animation));
 }
 
