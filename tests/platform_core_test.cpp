@@ -322,4 +322,33 @@ INSTANTIATE_TEST_SUITE_P(Windows, Scales,
                                            ScaleCase{200, 200, 399, 1000, 1}, ScaleCase{200, 200, 100, 100, 1},
                                            ScaleCase{80, 60, 0, 0, 1}));
 
+// Where the frame lies in an area: at the scale that fits, centred, half
+// the space left over rounded toward zero, from the area's own corner.
+struct PlacementCase {
+    const char* name;
+    int frameWidth, frameHeight;
+    TArea area;
+    TFramePlacement placement;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class Placements : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placements, CentreTheFrameAtTheScaleThatFits)
+{
+    const PlacementCase& c = GetParam();
+    EXPECT_EQ(CentredPlacement(c.frameWidth, c.frameHeight, c.area), c.placement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, Placements,
+    ::testing::Values(PlacementCase{"SmoothIn640x480", 200, 200, {0, 0, 640, 480}, {2, 120, 40}},
+                      PlacementCase{"FastIn1080p", 80, 60, {0, 0, 1920, 1080}, {18, 240, 0}},
+                      PlacementCase{"SecondMonitor", 200, 200, {1024, 0, 1280, 1024}, {5, 1164, 12}},
+                      PlacementCase{"OddSpaceLeftOver", 200, 200, {0, 0, 401, 403}, {2, 0, 1}},
+                      PlacementCase{"SmallerThanTheFrame", 200, 200, {0, 0, 150, 120}, {1, -25, -40}},
+                      PlacementCase{"APixelShort", 200, 200, {10, 10, 199, 199}, {1, 10, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

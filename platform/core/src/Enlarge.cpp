@@ -159,3 +159,9 @@ int ScaleToFit(int frameWidth, int frameHeight, int areaWidth, int areaHeight)
     if (frameWidth <= 0 || frameHeight <= 0) return 1;
     return std::max(1, std::min(areaWidth / frameWidth, areaHeight / frameHeight));
 }
+
+TFramePlacement CentredPlacement(int frameWidth, int frameHeight, TArea area)
+{
+    const int scale = ScaleToFit(frameWidth, frameHeight, area.Width, area.Height);
+    return {scale, area.Left + (area.Width - frameWidth * scale) / 2, area.Top + (area.Height - frameHeight * scale) / 2};
+}

@@ -385,9 +385,7 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
     if (buffer == nullptr) return;
     // Centred; on an output smaller than the frame at scale 1 the offsets go
     // negative, and only the part of the frame on the output is written.
-    const int scale = ScaleToFit(frame.Width(), frame.Height(), width, height);
-    const int left = (width - frame.Width() * scale) / 2;
-    const int top = (height - frame.Height() * scale) / 2;
+    const auto [scale, left, top] = CentredPlacement(frame.Width(), frame.Height(), {0, 0, width, height});
     const TArea shown = Intersection({left, top, frame.Width() * scale, frame.Height() * scale}, {0, 0, width, height});
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (buffer->scale != scale || buffer->frameWidth != frame.Width() || buffer->frameHeight != frame.Height()) {

@@ -169,11 +169,7 @@ bool TForeignWindow::TWatch::EventsHeld()
 
 bool TForeignWindow::TWatch::AnyWanted() const { return std::find(covered.begin(), covered.end(), false) != covered.end(); }
 
-TFramePlacement TForeignWindow::TWatch::PlacementIn(TArea area) const
-{
-    const int scale = ScaleToFit(frameWidth, frameHeight, area.Width, area.Height);
-    return {scale, area.Left + (area.Width - frameWidth * scale) / 2, area.Top + (area.Height - frameHeight * scale) / 2};
-}
+TFramePlacement TForeignWindow::TWatch::PlacementIn(TArea area) const { return CentredPlacement(frameWidth, frameHeight, area); }
 
 void TForeignWindow::TWatch::Clear()
 {

@@ -19,6 +19,20 @@ TArea Intersection(TArea a, TArea b);
 // The largest whole-number scale at which a frame fits an area, at least 1.
 int ScaleToFit(int frameWidth, int frameHeight, int areaWidth, int areaHeight);
 
+// Where a frame lies in a window or buffer: each frame pixel a block of
+// Scale x Scale pixels, frame pixel (0, 0) at pixel (Left, Top).
+struct TFramePlacement {
+    int Scale;
+    int Left;
+    int Top;
+    bool operator==(const TFramePlacement&) const = default;
+};
+
+// The frame at the largest scale that fits the area, centred in it (half the
+// space left over, rounded toward zero); in an area smaller than the frame,
+// at scale 1 and offsets before the area's own, so that its middle shows.
+TFramePlacement CentredPlacement(int frameWidth, int frameHeight, TArea area);
+
 // The instructions whole blocks of 32-bit pixels are built with, for scales
 // 2 to 8: 256-bit vectors (AVX2), or plain stores (all else is built so).
 enum class TBlockVectors { Wide, None };

@@ -25,13 +25,6 @@ enum class TFrameTransports { SharedMemoryOnly, SharedMemoryOrConnection };
 // connection, for a caller that follows the window itself.
 enum class TWindowEvents { Ignored, Watched };
 
-// Where a frame lies in the window: each frame pixel a block of Scale x
-// Scale window pixels, frame pixel (0, 0) at window pixel (Left, Top).
-struct TFramePlacement {
-    int Scale;
-    int Left;
-    int Top;
-};
 
 // Puts frames into one X window on a connection of its own, the one way
 // frames reach an X server. A frame is converted once to the window's
