@@ -21,94 +21,6 @@
 #include <thread>
 #include <unistd.h>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& command, int keepFd, const std::string& errorFile)
-{
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        // A test stopped by a timeout takes its programs and X server with it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (!errorFile.empty()) {
-            const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) dup2(fd, 2);
-        }
-        for (int fd = 3; fd < 256; ++fd)
-            if (fd != keepFd) close(fd);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-}
-
-ChildProcess::~ChildProcess()
-{
-    if (Running()) {
-        kill(pid_, SIGKILL);
-        WaitExit(std::chrono::seconds(5));
-    }
-}
-
-std::optional<int> ChildProcess::WaitExit(std::chrono::milliseconds timeout) const
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        Pause(std::chrono::milliseconds(10));
-    }
-    return status_;
-}
-
-long ChildProcess::MemoryKiB(const std::string& field) const
-{
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-long ChildProcess::ProcessorTicks() const
-{
-    // The command's name, in parentheses, may hold spaces: the fields that
-    // follow are counted from its closing parenthesis.
-    const std::string stat = FileText("/proc/" + std::to_string(pid_) + "/stat");
-    const auto end = stat.rfind(')');
-    if (end == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) user = std::stol(field);
-        if (number == 15) system = std::stol(field);
-    }
-    return user + system;
-}
-
-bool ChildProcess::WaitUntilIdle(std::chrono::milliseconds timeout) const
-{
-    constexpr int StillSamples = 3;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    long before = ProcessorTicks();
-    int still = 0;
-    while (std::chrono::steady_clock::now() < deadline && Running()) {
-        Pause(std::chrono::milliseconds(100));
-        const long now = ProcessorTicks();
-        still = now == before ? still + 1 : 0;
-        if (still == StillSamples) return true;
-        before = now;
-    }
-    return false;
-}
-
-bool ChildProcess::Running() const { return !WaitExit(std::chrono::milliseconds(0)); }
 
 namespace {
 
@@ -160,7 +72,7 @@ void XSession::StartXvfb(int depth, const std::vector<std::string>& serverOption
     runtimeDir_ = MakeRuntimeDir();
     std::vector<std::string> server{"Xvfb", "-screen", "0", "1024x768x" + std::to_string(depth), "-nolisten", "tcp", "-noreset"};
     server.insert(server.end(), serverOptions.begin(), serverOptions.end());
-    setenv("DISPLAY", (":" + StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    setenv("DISPLAY", std::string(":").append(StartServer(server_, server, runtimeDir_ + "/xvfb.log")).c_str(), 1);
 }
 
 XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
@@ -177,8 +89,8 @@ XSession::XSession(const std::vector<std::pair<int, int>>& monitors)
     }
     const std::vector<std::string> outer{"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
                                          "-nolisten", "tcp", "-noreset"};
-    setenv("DISPLAY", (":" + StartServer(outerServer_, outer, runtimeDir_ + "/xvfb.log")).c_str(), 1);
-    setenv("DISPLAY", (":" + StartServer(server_, nested, runtimeDir_ + "/xephyr.log")).c_str(), 1);
+    setenv("DISPLAY", std::string(":").append(StartServer(outerServer_, outer, runtimeDir_ + "/xvfb.log")).c_str(), 1);
+    setenv("DISPLAY", std::string(":").append(StartServer(server_, nested, runtimeDir_ + "/xephyr.log")).c_str(), 1);
     StartSession();
 }
 
@@ -248,66 +160,6 @@ void XSession::SuspendServer() { kill(server_->Pid(), SIGSTOP); }
 
 void XSession::ResumeServer() { kill(server_->Pid(), SIGCONT); }
 
-std::string FileText(const std::string& path)
-{
-    // A file under /proc of a process that ends while it is read fails the
-    // read, and the stream library throws for that: it reads as empty.
-    try {
-        std::ifstream in(path);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    } catch (const std::ios_base::failure&) {
-        return {};
-    }
-}
-
-std::vector<std::pair<std::string, int>> ProcessesWith(const std::string& variable, const std::string& value)
-{
-    std::vector<std::pair<std::string, int>> found;
-    const std::string wanted = "\n" + variable + "=" + value;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string environment = "\n" + FileText(entry.path().string() + "/environ");
-        std::replace(environment.begin(), environment.end(), '\0', '\n');
-        const std::size_t at = environment.find(wanted);
-        const std::size_t after = at + wanted.size();
-        if (at == std::string::npos || after >= environment.size() || (environment[after] != '\n' && environment[after] != ',')) continue;
-        std::string name = FileText(entry.path().string() + "/comm");
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        found.emplace_back(name, std::stoi(pid));
-    }
-    return found;
-}
-
-void EndProcessesWith(const std::string& variable, const std::string& value)
-{
-    // Asked first, so that a file system in user space (gvfs's, the document
-    // portal's) is unmounted by its own daemon; killed after a while.
-    for (const auto& [name, pid] : ProcessesWith(variable, value)) kill(pid, SIGTERM);
-    for (int attempt = 0; attempt < 100 && !ProcessesWith(variable, value).empty(); ++attempt) Pause(std::chrono::milliseconds(20));
-    for (const auto& [name, pid] : ProcessesWith(variable, value)) kill(pid, SIGKILL);
-}
-
-std::vector<std::string> NonEmptyLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
 
 unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout)
 {
@@ -608,4 +460,3 @@ void DestroyWindow(_XDisplay* display, unsigned long window)
     XSync(display, False);
 }
 
-void Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
