@@ -286,13 +286,12 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
 TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
 {
     const PlasmaWaylandSession plasma;
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
     const auto shellRuns = [&] {
         const auto processes = ProcessesWith("XDG_RUNTIME_DIR", plasma.RuntimeDir());
         return std::any_of(processes.begin(), processes.end(), [](const auto& process) { return process.first == "plasmashell"; });
     };
-    while (!shellRuns() && plasma.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-    ASSERT_TRUE(shellRuns()) << FileText(plasma.RuntimeDir() + "/kwin.log");
+    ASSERT_TRUE(WaitUntil([&] { return shellRuns() || !plasma.Running(); }, PictureTime) && shellRuns())
+        << FileText(plasma.RuntimeDir() + "/kwin.log");
 
     std::vector<std::string> command = plasma.Environment();
     command.insert(command.end(), {ORLUME_PATH, "--background", "--delay", "0"});
@@ -300,7 +299,7 @@ TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
     const ChildProcess program(command, -1, saidFile);
     const std::string said = "orlume: the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop "
                              "offers no way to show another program's background\n";
-    while (FileText(saidFile) != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    WaitUntil([&] { return FileText(saidFile) == said || !program.Running(); }, PictureTime);
     EXPECT_EQ(FileText(saidFile), said);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
     EXPECT_TRUE(program.Running());
