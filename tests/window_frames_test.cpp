@@ -42,7 +42,7 @@ protected:
 
     bool Put(const std::vector<TPixel>& frame)
     {
-        return opening_.Frames->Put(frame.data(), Side, Side, {1, 0, 0}, {0, 0, Side, Side});
+        return opening_.Value->Put(frame.data(), Side, Side, {1, 0, 0}, {0, 0, Side, Side});
     }
     // Says where the window differs from the frame.
     std::string WhatIsWrongWithWindow(const std::vector<TPixel>& frame) const
@@ -58,12 +58,12 @@ protected:
     std::vector<TPixel> Kept() const
     {
         std::vector<TPixel> kept(static_cast<std::size_t>(Side) * Side);
-        return opening_.Frames->CopyLast(kept.data()) ? kept : std::vector<TPixel>{};
+        return opening_.Value->CopyLast(kept.data()) ? kept : std::vector<TPixel>{};
     }
 
     XSession x_;
     unsigned long window_;
-    TWindowFrames::TOpening opening_;
+    TOpening<TWindowFrames> opening_;
 };
 
 // A segment written again before the server has taken the frame in it would
@@ -73,9 +73,9 @@ protected:
 // goes on; then the window shows it whole.
 TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
 {
-    ASSERT_TRUE(opening_.Frames) << opening_.Error;
+    ASSERT_TRUE(opening_.Value) << opening_.Error;
     ASSERT_TRUE(Put(Flat(0x000000)));
-    opening_.Frames->Settle();
+    opening_.Value->Settle();
 
     x_.SuspendServer();
     const TPixel colours[InFlight] = {0x102030, 0x405060, 0x708090};
@@ -90,7 +90,7 @@ TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
     x_.ResumeServer();
     ASSERT_EQ(putting.wait_for(PictureTime), std::future_status::ready) << "the frame goes once the server does";
     EXPECT_TRUE(putting.get());
-    opening_.Frames->Settle();
+    opening_.Value->Settle();
     EXPECT_EQ(WhatIsWrongWithWindow(last), "");
 }
 
@@ -99,22 +99,22 @@ TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
 // round to that segment again; and a new frame replaces it wherever it went.
 TEST_F(Frames, KeepTheLastFrameThroughEveryPutAgain)
 {
-    ASSERT_TRUE(opening_.Frames) << opening_.Error;
+    ASSERT_TRUE(opening_.Value) << opening_.Error;
     const std::vector<TPixel> frame = Painted(0x400000);
     ASSERT_TRUE(Put(frame));
     const TFramePlacement asItCame{1, 0, 0};
     for (std::size_t i = 0; i < 2 * InFlight; ++i) {
         // A corner first, as many times as there are segments and once more, then the whole.
         const TArea shown = i <= InFlight ? TArea{0, 0, Side / 2, Side / 3} : TArea{0, 0, Side, Side};
-        ASSERT_TRUE(opening_.Frames->PutAgain(asItCame, shown));
+        ASSERT_TRUE(opening_.Value->PutAgain(asItCame, shown));
         ASSERT_TRUE(Kept() == frame) << "after " << i + 1 << " puts again";
     }
-    ASSERT_TRUE(opening_.Frames->PutAgain(asItCame, {0, 0, Side, Side}));
-    opening_.Frames->Settle();
+    ASSERT_TRUE(opening_.Value->PutAgain(asItCame, {0, 0, Side, Side}));
+    opening_.Value->Settle();
     EXPECT_EQ(WhatIsWrongWithWindow(frame), "");
 
     const std::vector<TPixel> next = Painted(0x800000);
-    ASSERT_TRUE(opening_.Frames->Put(next.data(), Side, Side, asItCame, {0, 0, Side / 2, Side}));
+    ASSERT_TRUE(opening_.Value->Put(next.data(), Side, Side, asItCame, {0, 0, Side / 2, Side}));
     EXPECT_TRUE(Kept() == next) << "a frame put in part";
 }
 

@@ -40,11 +40,11 @@ std::unique_ptr<FrameSurface> FrameSurface::Create(QWidget* parent, const std::s
     // The toolkit's connection made the window: its requests are waited for
     // before the frames' own connection looks for it. The toolkit follows
     // the window's events itself.
-    TWindowFrames::TOpening opening = TWindowFrames::Open(displayName, static_cast<unsigned long>(surface->winId()),
+    TOpening<TWindowFrames> opening = TWindowFrames::Open(displayName, static_cast<unsigned long>(surface->winId()),
                                                           TFrameTransports::SharedMemoryOnly, TWindowEvents::Ignored,
                                                           FramesInFlight, x11->connection());
-    if (!opening.Frames) return nullptr;
-    surface->frames_ = std::move(opening.Frames);
+    if (!opening.Value) return nullptr;
+    surface->frames_ = std::move(opening.Value);
     return surface;
 }
 

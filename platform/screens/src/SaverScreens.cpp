@@ -9,31 +9,34 @@
 #include <cstdlib>
 #include <utility>
 
-TSaverScreenOpening OpenSaverScreen(const TCommandLine& commandLine)
+namespace {
+
+// The screen the request asks for, or why not.
+TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::string& programName)
 {
-    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
-    if (!reading.Request) return {nullptr, reading.EndWith};
-    const TSaverRequest& request = *reading.Request;
-    const std::string& programName = commandLine.ProgramName();
     // In a Wayland session an X11 window of its own would be an ordinary
     // window over the others: the background is the compositor's.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    if (!onWayland) {
-        TForeignWindow::TOpening opened = TForeignWindow::Open(request, programName);
-        return {std::move(opened.Window), opened.Status};
-    }
+    if (!onWayland) return TForeignWindow::Open(request, programName);
     if (request.Target == TSaverTarget::StopBackground) {
         const TEndingSignals signals{EndProgramAtOnce};
-        const TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();
-        if (!stopping.Said.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), stopping.Said.c_str());
-        return {nullptr, stopping.Status};
+        TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();
+        return {nullptr, std::move(stopping.Said), stopping.Status};
     }
-    TWaylandBackground::TOpening background = TWaylandBackground::Open(programName);
-    if (!background.Background) {
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), background.Error.c_str());
-        return {nullptr, 1};
-    }
-    return {std::move(background.Background), 0};
+    TOpening<TWaylandBackground> background = TWaylandBackground::Open(programName);
+    if (!background.Value) return {nullptr, std::move(background.Error), 1};
+    return {std::move(background.Value), {}, 0};
+}
+
+} // namespace
+
+TSaverScreenOpening OpenSaverScreen(const TCommandLine& commandLine)
+{
+    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
+    if (!reading.Request) return {nullptr, {}, reading.EndWith};
+    TSaverScreenOpening opened = OpenRequested(*reading.Request, commandLine.ProgramName());
+    if (!opened.Error.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opened.Error.c_str());
+    return opened;
 }

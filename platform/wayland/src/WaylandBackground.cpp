@@ -322,7 +322,7 @@ void TWaylandBackgroundState::LookForCover()
     hiddenSaid = true;
 }
 
-TWaylandBackground::TOpening TWaylandBackground::Open(const std::string& programName)
+TOpening<TWaylandBackground> TWaylandBackground::Open(const std::string& programName)
 {
     std::unique_ptr<TWaylandBackground> background(new TWaylandBackground());
     TWaylandBackgroundState& state = *background->state_;

@@ -46,7 +46,7 @@ template <typename Event> bool OfAChild(const xcb_generic_event_t& event, xcb_wi
 
 } // namespace
 
-TDesktopWindow::TOpening TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
+TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
 {
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Opening.h"
+
 #include "BackgroundClaim.h"
 
 #include <xcb/xcb.h>
@@ -14,14 +16,10 @@
 // holds it for as long as the object lives.
 class TDesktopWindow {
 public:
-    struct TOpening {
-        std::unique_ptr<TDesktopWindow> Window;
-        std::string Error;
-    };
     // Makes and shows the window on the display named (empty: the one
     // DISPLAY names), titled "Metaballs" and of the program's class, once it
     // has taken over from the background that ran on its screen, if any.
-    static TOpening Open(const std::string& displayName, const std::string& programName);
+    static TOpening<TDesktopWindow> Open(const std::string& displayName, const std::string& programName);
     // Ends the background that runs on the display's screen, and waits
     // until it has; the status to end with (0 when one ended) and what to
     // say on standard error, if anything.

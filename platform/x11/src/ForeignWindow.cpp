@@ -295,34 +295,27 @@ void TForeignWindow::TWatch::HandleEvents()
 
 TForeignWindow::TForeignWindow() : x_(std::make_unique<TWatch>()) {}
 
-TForeignWindow::TOpening TForeignWindow::Open(const TSaverRequest& request, const std::string& programName)
+TSaverScreenOpening TForeignWindow::Open(const TSaverRequest& request, const std::string& programName)
 {
     // The signals first: from here on they end the program at once.
     std::unique_ptr<TForeignWindow> window(new TForeignWindow());
     TWatch& x = *window->x_;
     unsigned long windowId = request.WindowId;
     if (request.Target == TSaverTarget::StopBackground) {
-        const TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
-        if (!stopping.Said.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), stopping.Said.c_str());
-        return {nullptr, stopping.Status};
+        TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
+        return {nullptr, std::move(stopping.Said), stopping.Status};
     }
     if (request.Target == TSaverTarget::Background) {
-        TDesktopWindow::TOpening desktop = TDesktopWindow::Open(request.DisplayName, programName);
-        if (!desktop.Window) {
-            std::fprintf(stderr, "%s: %s\n", programName.c_str(), desktop.Error.c_str());
-            return {nullptr, 1};
-        }
-        x.desktop = std::move(desktop.Window);
+        TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
+        if (!desktop.Value) return {nullptr, std::move(desktop.Error), 1};
+        x.desktop = std::move(desktop.Value);
         windowId = x.desktop->Window();
     }
-    TWindowFrames::TOpening opening =
+    TOpening<TWindowFrames> opening =
         TWindowFrames::Open(request.DisplayName, windowId, TFrameTransports::SharedMemoryOrConnection, TWindowEvents::Watched,
                             BandsInFlight, x.desktop ? x.desktop->Connection() : nullptr);
-    if (!opening.Frames) {
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), opening.Error.c_str());
-        return {nullptr, 1};
-    }
-    x.frames = std::move(opening.Frames);
+    if (!opening.Value) return {nullptr, std::move(opening.Error), 1};
+    x.frames = std::move(opening.Value);
     x.connection = x.frames->Connection();
     x.programName = programName;
     x.displayName = DisplayToOpen(request.DisplayName);
@@ -333,7 +326,7 @@ TForeignWindow::TOpening TForeignWindow::Open(const TSaverRequest& request, cons
     x.areas = {{0, 0, x.width, x.height}};
     x.monitorsChanged = WatchMonitors(x.connection, static_cast<xcb_window_t>(x.frames->Root()));
     x.FindVisibleArea();
-    return {std::move(window), 0};
+    return {std::move(window), {}, 0};
 }
 
 TForeignWindow::~TForeignWindow() = default;

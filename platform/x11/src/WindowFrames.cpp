@@ -71,7 +71,7 @@ std::string Hex(unsigned long id)
 
 } // namespace
 
-TWindowFrames::TOpening TWindowFrames::Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
+TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
                                             TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker)
 {
     if (maker != nullptr) {

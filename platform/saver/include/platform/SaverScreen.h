@@ -3,6 +3,8 @@
 #include "platform/Bitmap.h"
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 // What the screensaver mode draws on, whichever windowing system shows it:
 // a window another program owns, the desktop's background on X11, or the
@@ -36,4 +38,14 @@ protected:
     TSaverScreen() = default;
     TSaverScreen(const TSaverScreen&) = delete;
     TSaverScreen& operator=(const TSaverScreen&) = delete;
+};
+
+// The screen a request opens; or none, why not (a sentence for standard
+// error, after the program's name; empty when nothing is to be said) and
+// the status to end with. A request to end the background that runs opens
+// none by design: status 0 when one ended.
+struct TSaverScreenOpening {
+    std::unique_ptr<TSaverScreen> Screen;
+    std::string Error;
+    int Status = 0;
 };

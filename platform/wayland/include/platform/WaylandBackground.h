@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/Opening.h"
 #include "platform/SaverScreen.h"
 
 #include <chrono>
@@ -23,16 +24,12 @@ struct TWaylandBackgroundState;
 // end the program at once with status 0, whatever it is doing.
 class TWaylandBackground final : public TSaverScreen {
 public:
-    struct TOpening {
-        std::unique_ptr<TWaylandBackground> Background;
-        std::string Error;
-    };
     // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
     // the background that runs in its session, if any; refuses a compositor
     // that offers no layer shell, or no shared memory buffers. A program
     // known to cover the background (sway's wallpaper) is named on standard
     // error, after the program's name, once; no frame is drawn while it runs.
-    static TOpening Open(const std::string& programName);
+    static TOpening<TWaylandBackground> Open(const std::string& programName);
     // Ends the background that runs in the session, and waits until it has;
     // the status to end with (0 when one ended) and what to say, if anything.
     struct TStopping {

@@ -18,20 +18,13 @@
 // away makes Wait say to end.
 class TForeignWindow final : public TSaverScreen {
 public:
-    // The window a request names, or, when it cannot be had, the status to
-    // end with, its reason already said on standard error.
-    struct TOpening {
-        std::unique_ptr<TForeignWindow> Window;
-        int Status = 0;
-    };
-
     // Takes the window the request names on the display it names (or else
     // DISPLAY's), or makes the desktop's background window there; a display
     // or window that cannot be had, or a window of no true-colour visual of
     // 15 bits or more, ends with 1. For the background's end it ends the
     // desktop's background that runs and opens nothing: the status is 0
-    // when one ended, else 1.
-    static TOpening Open(const TSaverRequest& request, const std::string& programName);
+    // when one ended, else 1 (and why, as a failure to open is told).
+    static TSaverScreenOpening Open(const TSaverRequest& request, const std::string& programName);
     ~TForeignWindow() override;
 
     // One animation for each monitor the window spans (RandR's, or

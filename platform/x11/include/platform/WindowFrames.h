@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Enlarge.h"
 #include "platform/NativePixels.h"
+#include "platform/Opening.h"
 
 #include <chrono>
 #include <cstddef>
@@ -42,11 +43,6 @@ enum class TWindowEvents { Ignored, Watched };
 // no longer than that next frame, a Settle or a Flush.
 class TWindowFrames {
 public:
-    // The frames, or why they cannot be had, in words for the user.
-    struct TOpening {
-        std::unique_ptr<TWindowFrames> Frames;
-        std::string Error;
-    };
     // Opens a connection to the display named (empty: the one DISPLAY
     // names) for the window with this id (the root window for 0), with this
     // many segments, so bands, on their way at once. When the
@@ -54,8 +50,8 @@ public:
     // waited for first. Refuses a window of another visual than true colour
     // of 15 bits or more, and, for SharedMemoryOnly, a server that cannot
     // share memory with this process.
-    static TOpening Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
-                         TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr);
+    static TOpening<TWindowFrames> Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
+                                        TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr);
     ~TWindowFrames();
     TWindowFrames(const TWindowFrames&) = delete;
     TWindowFrames& operator=(const TWindowFrames&) = delete;
