@@ -1,5 +1,6 @@
 #include "blobs.h"
 #include "field.h"
+#include "form_design.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
 #include "viewer_behaviour.h"
@@ -17,8 +18,8 @@ class OrlumeForm : public ViewerFixture<TForm1, &Form1, &StopRequested> {};
 TEST_F(OrlumeForm, FollowsItsDesign)
 {
     EXPECT_EQ(static_cast<std::string>(Form1->Caption), "Metaballs");
-    EXPECT_EQ(Window()->size(), QSize(406, 244));
-    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(Window()->size(), QSize(DesignClientWidth, DesignClientHeight));
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, DesignImageWidth, DesignImageHeight));
     EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25));
     EXPECT_EQ(QApplication::focusWidget(), Start());
     EXPECT_TRUE(Form1->KeyPreview);
@@ -27,7 +28,7 @@ TEST_F(OrlumeForm, FollowsItsDesign)
 
     Window()->resize(700, 500);
     EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25)) << "controls keep their places";
-    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, DesignImageWidth, DesignImageHeight));
 }
 
 TEST_F(OrlumeForm, FrameSitsAtTheTopLeftWithTheBackgroundAroundIt)

@@ -1,5 +1,6 @@
 #include "blobs_fast.h"
 #include "field.h"
+#include "form_design.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
 #include "viewer_behaviour.h"
@@ -48,8 +49,8 @@ protected:
 TEST_F(QuelletForm, FollowsItsDesign)
 {
     EXPECT_EQ(static_cast<std::string>(Form1->Caption), "Metaballs");
-    EXPECT_EQ(Window()->size(), QSize(406, 244));
-    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(Window()->size(), QSize(DesignClientWidth, DesignClientHeight));
+    EXPECT_EQ(WidgetOf(Form1->Image1)->geometry(), QRect(0, 0, DesignImageWidth, DesignImageHeight));
     EXPECT_EQ(Start()->geometry(), QRect(326, 8, 75, 25));
     EXPECT_EQ(SolidColor()->pos(), QPoint(326, 64));
     EXPECT_EQ(SolidColor()->height(), 17);

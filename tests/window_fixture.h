@@ -3,6 +3,7 @@
 // One viewer's window in its own X server under a window manager, driven by
 // xdotool and read back pixel by pixel: what the end-to-end tests of the
 // window share.
+#include "form_design.h"
 #include "frame_check.h"
 #include "viewers.h"
 #include "x_session.h"
@@ -13,16 +14,16 @@
 #include <string>
 #include <vector>
 
-inline constexpr int ClientWidth = 406;
-inline constexpr int ClientHeight = 244;
+inline constexpr int ClientWidth = DesignClientWidth;
+inline constexpr int ClientHeight = DesignClientHeight;
 
-// True when two shots show the same in the image area, the 320 x 240 at the
-// top left; the buttons beside it may change their look as the pointer moves.
+// True when two shots show the same in the image area at the top left; the
+// buttons beside it may change their look as the pointer moves.
 inline bool SameImageArea(const Shot& a, const Shot& b)
 {
     if (a.pixels.empty() || b.pixels.empty()) return a.pixels.empty() && b.pixels.empty();
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < DesignImageHeight; ++y)
+        for (int x = 0; x < DesignImageWidth; ++x)
             if (a.At(x, y) != b.At(x, y)) return false;
     return true;
 }
@@ -134,8 +135,8 @@ inline std::string WhatIsWrongWithPicture(const Shot& shot, TFrameKind kind)
 // Checks that the image area around the smooth frame shows the background.
 inline void ExpectBackgroundAroundTheFrame(const Shot& shot, std::uint32_t background)
 {
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < DesignImageHeight; ++y)
+        for (int x = 0; x < DesignImageWidth; ++x) {
             if (x < 200 && y < 200) continue;
             ASSERT_EQ(shot.At(x, y), background) << "background at " << x << "," << y;
         }
