@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,20 +48,35 @@ inline void WaitForAnimation(const XSession& x, unsigned long window, Area area,
 }
 
 // A viewer drawing as a screensaver into a window that the test made.
+// How the command line names the window, as the frameworks do: by its id
+// in decimal or hexadecimal, or --root with XSCREENSAVER_WINDOW naming it,
+// or --root and --window-id both (the id wins).
+enum class TWindowNaming { WindowId, WindowIdHex, RootWithScreensaverWindow, RootAndWindowId };
+
 class SaverIn {
 public:
-    SaverIn(const XSession& x, unsigned long window, const char* path, std::vector<std::string> options = {})
-        : said_(SaidFile(x)), program_(Command(window, path, std::move(options)), -1, said_)
+    SaverIn(const XSession& x, unsigned long window, const char* path, std::vector<std::string> options = {},
+            TWindowNaming naming = TWindowNaming::WindowId)
+        : said_(SaidFile(x)), program_(Command(window, path, std::move(options), naming), -1, said_)
     {
     }
     const ChildProcess& Program() const { return program_; }
     std::string Said() const { return FileText(said_); }
 
 private:
-    static std::vector<std::string> Command(unsigned long window, const char* path, std::vector<std::string> options)
+    static std::vector<std::string> Command(unsigned long window, const char* path, const std::vector<std::string>& options,
+                                            TWindowNaming naming)
     {
-        options.insert(options.begin(), {path, "--window-id", std::to_string(window)});
-        return options;
+        // Not the test's own XSCREENSAVER_WINDOW, if it has one.
+        std::vector<std::string> command{"env", "-u", "XSCREENSAVER_WINDOW"};
+        char id[32];
+        std::snprintf(id, sizeof id, naming == TWindowNaming::WindowIdHex ? "0x%lx" : "%lu", window);
+        if (naming == TWindowNaming::RootWithScreensaverWindow) command.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
+        command.push_back(path);
+        if (naming == TWindowNaming::RootWithScreensaverWindow || naming == TWindowNaming::RootAndWindowId) command.push_back("--root");
+        if (naming != TWindowNaming::RootWithScreensaverWindow) command.insert(command.end(), {"--window-id", id});
+        command.insert(command.end(), options.begin(), options.end());
+        return command;
     }
     std::string said_;
     ChildProcess program_;

@@ -22,13 +22,11 @@ constexpr int WindowHeight = 480;
 
 // How the test names the window to the viewer. The settings dialog's
 // preview gives both --root and --window-id.
-enum class TNaming { WindowIdDecimal, WindowIdHex, RootWithScreensaverWindow, RootAndWindowId };
-
 struct SaverCase {
     const char* name;
     TViewerUnderTest viewer;
     TProgramKind program;
-    TNaming naming;
+    TWindowNaming naming;
 };
 
 void PrintTo(const SaverCase& c, std::ostream* out) { *out << c.name; }
@@ -43,17 +41,10 @@ protected:
 
     void StartViewer(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> command{"env", "-u", "XSCREENSAVER_WINDOW"};
         const SaverCase& c = GetParam();
-        char id[32];
-        std::snprintf(id, sizeof id, c.naming == TNaming::WindowIdHex ? "0x%lx" : "%lu", window_);
-        if (c.naming == TNaming::RootWithScreensaverWindow) command.push_back(std::string("XSCREENSAVER_WINDOW=") + id);
-        command.push_back(PathOf(c.viewer, c.program));
-        if (c.naming == TNaming::RootWithScreensaverWindow || c.naming == TNaming::RootAndWindowId) command.push_back("--root");
-        if (c.naming != TNaming::RootWithScreensaverWindow) command.insert(command.end(), {"--window-id", id});
-        command.insert(command.end(), extra.begin(), extra.end());
-        program_.emplace(command, -1, SaidFile(x_));
+        saver_.emplace(x_, window_, PathOf(c.viewer, c.program), std::move(extra), c.naming);
     }
+    const ChildProcess& Program() const { return saver_->Program(); }
 
     Shot Picture(int width = WindowWidth, int height = WindowHeight) const
     {
@@ -69,7 +60,7 @@ protected:
     Shot ExpectPicture(int scale, int left, int top, int width = WindowWidth, int height = WindowHeight)
     {
         return WaitForPicture(x_, window_, {0, 0, width, height},
-                              [&](const Shot& shot) { return WhatIsWrong(shot, scale, left, top); }, *program_);
+                              [&](const Shot& shot) { return WhatIsWrong(shot, scale, left, top); }, Program());
     }
 
     void ExpectChanging(const Shot& from)
@@ -90,7 +81,7 @@ protected:
 
     XSession x_;
     unsigned long window_ = 0;
-    std::optional<ChildProcess> program_;
+    std::optional<SaverIn> saver_;
 };
 
 TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
@@ -103,10 +94,10 @@ TEST_P(Saver, DrawsTheFrameEnlargedAndCentredOnBlackAndEndsOnTerm)
     EXPECT_EQ(top, GetParam().viewer.Fast() ? 0 : 40);
     const Shot first = ExpectPicture(scale, left, top);
     ExpectChanging(first);
-    EXPECT_EQ(RunCommand("xdotool search --pid " + std::to_string(program_->Pid()) + " 2>/dev/null"), "")
+    EXPECT_EQ(RunCommand("xdotool search --pid " + std::to_string(Program().Pid()) + " 2>/dev/null"), "")
         << "no window of its own";
-    kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    kill(Program().Pid(), SIGTERM);
+    EXPECT_EQ(Program().WaitExit(EndingTime), 0) << Said();
 }
 
 // The smooth viewer's pause is the user's to set; the fast viewer keeps its 100 ms.
@@ -117,8 +108,8 @@ TEST_P(SmoothSaver, EndsOnTermAtOnceEvenDuringALongPause)
     StartViewer({"--delay", "5000000"});
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);  // the first frame, then five seconds' pause
-    kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    kill(Program().Pid(), SIGTERM);
+    EXPECT_EQ(Program().WaitExit(EndingTime), 0) << Said();
 }
 
 // The rows of the picture that hold white, parted into bands of rows next to each other: lines of text.
@@ -145,12 +136,12 @@ TEST_P(SmoothSaver, ShowsTheFrameRateAndLoadInTheBottomLeftCornerWithFps)
     // Two lines, the frames a second and the load, each as tall as a 14-pixel font at the least.
     const auto lines = [&] { return HeightsOfWhiteBands(Grab(x_.Connection(), window_, 0, WindowHeight - CornerHeight, 200, CornerHeight)); };
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (lines().size() != 2 && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(50ms);
+    while (lines().size() != 2 && std::chrono::steady_clock::now() < deadline && Program().Running()) Pause(50ms);
     const std::vector<int> heights = lines();
     ASSERT_EQ(heights.size(), 2u) << Said();
     EXPECT_GE(heights[0], 14);
     EXPECT_GE(heights[1], 14);
-    EXPECT_TRUE(program_->Running()) << Said();
+    EXPECT_TRUE(Program().Running()) << Said();
 }
 
 TEST_P(Saver, FollowsTheWindowWhenItsSizeChanges)
@@ -169,7 +160,7 @@ TEST_P(Saver, EndsWhenTheWindowGoesAway)
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);
     DestroyWindow(x_.Connection(), window_);
-    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    EXPECT_EQ(Program().WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
@@ -178,7 +169,7 @@ TEST_P(Saver, EndsWithAMessageWhenTheDisplayGoesAway)
     const auto [scale, left, top] = Placement(WindowWidth, WindowHeight);
     ExpectPicture(scale, left, top);
     x_.KillServer();
-    const std::optional<int> status = program_->WaitExit(EndingTime);
+    const std::optional<int> status = Program().WaitExit(EndingTime);
     ASSERT_TRUE(status.has_value()) << "the program hangs";
     EXPECT_EQ(*status, 1) << Said();
     const std::string program = GetParam().viewer.name;
@@ -258,9 +249,8 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     XSession x;
     const unsigned long window = CreatePlainWindow(x.Connection(), WindowWidth, WindowHeight);
     const PaceCase& c = GetParam();
-    std::vector<std::string> command{c.viewer.path, "--window-id", std::to_string(window)};
-    command.insert(command.end(), c.options.begin(), c.options.end());
-    const ChildProcess program(command, -1, SaidFile(x));
+    const SaverIn saver(x, window, c.viewer.path, c.options);
+    const ChildProcess& program = saver.Program();
     const TPlacement placement = PlacementIn(c.viewer.kind, WindowWidth, WindowHeight);
     // The first frame, then the count.
     const auto deadline = std::chrono::steady_clock::now() + PictureTime;
@@ -297,10 +287,7 @@ protected:
     void SetUp() override
     {
         window_ = CreatePlainWindow(x_.Connection(), WindowWidth, WindowHeight);
-        std::vector<std::string> command{std::get<0>(GetParam()).viewer.path, "--window-id", std::to_string(window_)};
-        const std::vector<std::string>& options = std::get<0>(GetParam()).options;
-        command.insert(command.end(), options.begin(), options.end());
-        program_.emplace(command, -1, SaidFile(x_));
+        saver_.emplace(x_, window_, std::get<0>(GetParam()).viewer.path, std::get<0>(GetParam()).options);
     }
 
     // Waits for the first frame: black on the white window.
@@ -311,23 +298,25 @@ protected:
             return std::find(shot.pixels.begin(), shot.pixels.end(), 0u) != shot.pixels.end();
         };
         const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (!drawn() && std::chrono::steady_clock::now() < deadline && program_->Running()) Pause(20ms);
+        while (!drawn() && std::chrono::steady_clock::now() < deadline && Program().Running()) Pause(20ms);
         ASSERT_TRUE(drawn()) << Said();
-        ASSERT_TRUE(program_->Running()) << Said();
+        ASSERT_TRUE(Program().Running()) << Said();
     }
 
     std::string Said() const { return SaidIn(x_); }
 
+    const ChildProcess& Program() const { return saver_->Program(); }
+
     XSession x_;
     unsigned long window_ = 0;
-    std::optional<ChildProcess> program_;
+    std::optional<SaverIn> saver_;
 };
 
 TEST_P(SaverEnding, EndsAtOnceOnTheSignalWithStatusZero)
 {
     ExpectDrawing();
-    kill(program_->Pid(), std::get<1>(GetParam()));
-    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    kill(Program().Pid(), std::get<1>(GetParam()));
+    EXPECT_EQ(Program().WaitExit(EndingTime), 0) << Said();
 }
 
 TEST_P(SaverEnding, EndsOnTheSignalWhileTheServerIsStopped)
@@ -335,9 +324,9 @@ TEST_P(SaverEnding, EndsOnTheSignalWhileTheServerIsStopped)
     ExpectDrawing();
     x_.SuspendServer();
     // Once the server reads nothing, a drawing program soon waits on it.
-    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
-    kill(program_->Pid(), std::get<1>(GetParam()));
-    const std::optional<int> status = program_->WaitExit(EndingTime);
+    EXPECT_TRUE(Program().WaitUntilIdle(PictureTime));
+    kill(Program().Pid(), std::get<1>(GetParam()));
+    const std::optional<int> status = Program().WaitExit(EndingTime);
     x_.ResumeServer();
     EXPECT_EQ(status, 0) << Said();
 }
@@ -350,9 +339,9 @@ TEST_P(SaverEndingInAGrab, EndsOnTheSignalWhileAnotherClientGrabsTheServer)
 {
     ExpectDrawing();
     GrabServer(x_.Connection());
-    EXPECT_TRUE(program_->WaitUntilIdle(PictureTime));
-    kill(program_->Pid(), std::get<1>(GetParam()));
-    const std::optional<int> status = program_->WaitExit(EndingTime);
+    EXPECT_TRUE(Program().WaitUntilIdle(PictureTime));
+    kill(Program().Pid(), std::get<1>(GetParam()));
+    const std::optional<int> status = Program().WaitExit(EndingTime);
     UngrabServer(x_.Connection());
     EXPECT_EQ(status, 0) << Said();
 }
@@ -377,11 +366,11 @@ TEST_P(SaverEndingInAStorm, EndsWithStatusZero)
 {
     constexpr int MostSignals = 20000;
     ExpectDrawing();
-    for (int sent = 0; sent < MostSignals && program_->Running(); ++sent) {
-        kill(program_->Pid(), std::get<1>(GetParam()));
+    for (int sent = 0; sent < MostSignals && Program().Running(); ++sent) {
+        kill(Program().Pid(), std::get<1>(GetParam()));
         std::this_thread::sleep_for(100us);
     }
-    EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
+    EXPECT_EQ(Program().WaitExit(EndingTime), 0) << Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,27 +418,27 @@ TEST(SaverStart, RefusesWhatCannotWork)
 
 INSTANTIATE_TEST_SUITE_P(
     EachViewerEachNaming, Saver,
-    ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TNaming::WindowIdDecimal},
-                      SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
-                      SaverCase{"orlumePreview", Orlume, TProgramKind::Window, TNaming::RootAndWindowId},
-                      SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TNaming::WindowIdHex},
-                      SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
+    ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TWindowNaming::WindowId},
+                      SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TWindowNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumePreview", Orlume, TProgramKind::Window, TWindowNaming::RootAndWindowId},
+                      SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TWindowNaming::WindowIdHex},
+                      SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TWindowNaming::RootWithScreensaverWindow},
                       // The screensaver programs that frameworks start, which load no toolkit.
-                      SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow},
-                      SaverCase{"orlumeProgramPreview", Orlume, TProgramKind::Screensaver, TNaming::RootAndWindowId},
-                      SaverCase{"quelletProgramWindowId", Quellet, TProgramKind::Screensaver, TNaming::WindowIdDecimal}),
+                      SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TWindowNaming::RootWithScreensaverWindow},
+                      SaverCase{"orlumeProgramPreview", Orlume, TProgramKind::Screensaver, TWindowNaming::RootAndWindowId},
+                      SaverCase{"quelletProgramWindowId", Quellet, TProgramKind::Screensaver, TWindowNaming::WindowId}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, FastSaver,
-                         ::testing::Values(SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TNaming::WindowIdHex},
-                                           SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
-                                           SaverCase{"quelletProgramRoot", Quellet, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow}),
+                         ::testing::Values(SaverCase{"quelletWindowIdHex", Quellet, TProgramKind::Window, TWindowNaming::WindowIdHex},
+                                           SaverCase{"quelletRoot", Quellet, TProgramKind::Window, TWindowNaming::RootWithScreensaverWindow},
+                                           SaverCase{"quelletProgramRoot", Quellet, TProgramKind::Screensaver, TWindowNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(EachNaming, SmoothSaver,
-                         ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TNaming::WindowIdDecimal},
-                                           SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TNaming::RootWithScreensaverWindow},
-                                           SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TNaming::RootWithScreensaverWindow}),
+                         ::testing::Values(SaverCase{"orlumeWindowId", Orlume, TProgramKind::Window, TWindowNaming::WindowId},
+                                           SaverCase{"orlumeRoot", Orlume, TProgramKind::Window, TWindowNaming::RootWithScreensaverWindow},
+                                           SaverCase{"orlumeProgramRoot", Orlume, TProgramKind::Screensaver, TWindowNaming::RootWithScreensaverWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
