@@ -173,8 +173,7 @@ TEST_P(EachViewer, EndsWhenClosedWhileAnimatingAndLeavesNoSharedMemoryBehind)
     CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
     // The server lets its attachments go once it sees the connection closed.
-    const auto deadline = std::chrono::steady_clock::now() + EndingTime;
-    while (!SharedMemoryCreatedBy(program_->Pid()).empty() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    WaitUntil([&] { return SharedMemoryCreatedBy(program_->Pid()).empty(); }, EndingTime);
     EXPECT_TRUE(SharedMemoryCreatedBy(program_->Pid()).empty());
 }
 

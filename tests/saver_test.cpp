@@ -65,8 +65,7 @@ protected:
 
     void ExpectChanging(const Shot& from)
     {
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (Picture() == from && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        WaitUntil([&] { return Picture() != from; }, PictureTime);
         EXPECT_NE(Picture(), from) << "the blobs move";
     }
 
@@ -135,8 +134,7 @@ TEST_P(SmoothSaver, ShowsTheFrameRateAndLoadInTheBottomLeftCornerWithFps)
     ExpectPicture(scale, left, top, WindowWidth, WindowHeight - CornerHeight);
     // Two lines, the frames a second and the load, each as tall as a 14-pixel font at the least.
     const auto lines = [&] { return HeightsOfWhiteBands(Grab(x_.Connection(), window_, 0, WindowHeight - CornerHeight, 200, CornerHeight)); };
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (lines().size() != 2 && std::chrono::steady_clock::now() < deadline && Program().Running()) Pause(50ms);
+    WaitUntil([&] { return lines().size() == 2 || !Program().Running(); }, PictureTime, 50ms);
     const std::vector<int> heights = lines();
     ASSERT_EQ(heights.size(), 2u) << Said();
     EXPECT_GE(heights[0], 14);
@@ -253,9 +251,7 @@ TEST_P(SaverPace, DrawsFramesAtThePauseItIsGiven)
     const ChildProcess& program = saver.Program();
     const TPlacement placement = PlacementIn(c.viewer.kind, WindowWidth, WindowHeight);
     // The first frame, then the count.
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (Grab(x.Connection(), window, 0, 0, 1, 1).At(0, 0) == 0xFFFFFFu && std::chrono::steady_clock::now() < deadline)
-        Pause(20ms);
+    WaitUntil([&] { return Grab(x.Connection(), window, 0, 0, 1, 1).At(0, 0) != 0xFFFFFFu; }, PictureTime);
     const int frames = CountDrawings(x.Connection(), window, placement.left, placement.top,
                                      WindowWidth - 2 * placement.left, WindowHeight - 2 * placement.top, Counted);
     const int most = static_cast<int>(Counted / c.pause) + 2;
@@ -297,8 +293,7 @@ protected:
             const Shot shot = Grab(x_.Connection(), window_, 0, 0, WindowWidth, WindowHeight);
             return std::find(shot.pixels.begin(), shot.pixels.end(), 0u) != shot.pixels.end();
         };
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (!drawn() && std::chrono::steady_clock::now() < deadline && Program().Running()) Pause(20ms);
+        WaitUntil([&] { return drawn() || !Program().Running(); }, PictureTime);
         ASSERT_TRUE(drawn()) << Said();
         ASSERT_TRUE(Program().Running()) << Said();
     }

@@ -334,8 +334,7 @@ TEST(SaverWindows, LeaveNoSharedMemoryBehind)
             else DestroyWindow(x.Connection(), window);
             EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0);
             // The server lets its attachments go once it sees the connection closed.
-            const auto deadline = std::chrono::steady_clock::now() + EndingTime;
-            while (!SharedMemoryCreatedBy(saver.Program().Pid()).empty() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+            WaitUntil([&] { return SharedMemoryCreatedBy(saver.Program().Pid()).empty(); }, EndingTime);
             EXPECT_TRUE(SharedMemoryCreatedBy(saver.Program().Pid()).empty());
             if (bySignal) DestroyWindow(x.Connection(), window);
         }
