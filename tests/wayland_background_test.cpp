@@ -281,8 +281,9 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
 
 // Under KDE Plasma on Wayland, Plasma's desktop lies over the background
 // layer: the background says once what covers it and that Plasma offers no
-// way to show it, and rests. (KWin offers no screenshots to a client of
-// the tests; what the screen shows under Plasma is checked on X11.)
+// way to show it, and rests. (No screenshot is read here, KWin's being a
+// D-Bus call that passes a file descriptor; what the screen shows under
+// Plasma is checked on X11.)
 TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
 {
     const PlasmaWaylandSession plasma;
