@@ -271,7 +271,9 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
     EXPECT_EQ(sway_.Grab(Outputs[0].name), before) << "the wallpaper shows as it did";
 
-    RunCommand("pkill -x swaybg");
+    // This session's swaybg alone.
+    for (const auto& [name, pid] : ProcessesWith("XDG_RUNTIME_DIR", sway_.RuntimeDir()))
+        if (name == "swaybg") kill(pid, SIGTERM);
     const auto framed = FrameCheck(Orlume, Outputs[0]);
     const Shot shot = WaitForOutput(Outputs[0], framed, program);
     // And they animate.
