@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -107,6 +108,21 @@ TEST(FrameRateMeter, GivesFramesASecondAndLoadOverEachPeriod)
     EXPECT_EQ(meter.Lines(), (std::vector<std::string>{"FPS: 10.0", "Load: 100.0%"}));
 }
 
+// The load is the processor time the program used, not the time passed:
+// a pause uses next to none of it, a busy loop nearly all.
+TEST(FrameRateMeter, ReadsTheProcessorTimeThisProcessUsed)
+{
+    const auto wall = [] { return std::chrono::steady_clock::now(); };
+    std::chrono::nanoseconds before = TFrameRateMeter::ProcessorTime();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(TFrameRateMeter::ProcessorTime() - before, 50ms) << "a pause";
+    before = TFrameRateMeter::ProcessorTime();
+    const auto busyFrom = wall();
+    volatile unsigned spin = 0;
+    while (wall() - busyFrom < 200ms) spin = spin + 1;
+    EXPECT_GT(TFrameRateMeter::ProcessorTime() - before, 100ms) << "a busy loop";
+}
+
 // The lines drawn into a grid of characters, '#' for a lit pixel.
 std::vector<std::string> Drawn(const std::vector<std::string>& lines, int scale)
 {
@@ -148,8 +164,12 @@ TEST(OverlayText, ScalesEveryCellIntoASquareBlock)
     ASSERT_EQ(large.size(), small.size() * 3);
     for (std::size_t y = 0; y < large.size(); ++y)
         for (std::size_t x = 0; x < large[y].size(); ++x) ASSERT_EQ(large[y][x], small[y / 3][x / 3]) << x << ", " << y;
-    for (const char character : std::string("FPSLoad:.%0123456789"))
-        EXPECT_NE(Drawn({std::string(1, character)}, 1), Drawn({" "}, 1)) << "a glyph for '" << character << "'";
+    // Every character its own glyph, none a space's, none another's (a 0 drawn as an 8 reads wrong).
+    const std::string characters = "FPSLoad:.%0123456789 ";
+    for (std::size_t a = 0; a < characters.size(); ++a)
+        for (std::size_t b = a + 1; b < characters.size(); ++b)
+            EXPECT_NE(Drawn({std::string(1, characters[a])}, 1), Drawn({std::string(1, characters[b])}, 1))
+                << "'" << characters[a] << "' and '" << characters[b] << "' look alike";
 }
 
 // The overlay in the bottom-left corner of areas of three heights: the box
