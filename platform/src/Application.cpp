@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 
-#include "EndingWatchdog.h"
+#include "platform/EndingWatchdog.h"
 #include "LayerAccess.h"
 #include "SignalWatcher.h"
 #include "ToolkitMessages.h"

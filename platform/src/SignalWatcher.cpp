@@ -1,6 +1,6 @@
 #include "SignalWatcher.h"
 
-#include "EndingWatchdog.h"
+#include "platform/EndingWatchdog.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "EndingWatchdog.h"
+#include "platform/EndingWatchdog.h"
 
 #include "platform/EndingSignals.h"
 
