@@ -149,8 +149,7 @@ TEST(BackgroundUnderAWindowManager, LeavesTheDesktopsClicksToTheWindowManager)
         EXPECT_NE(RunCommand("xdotool getwindowfocus"), std::to_string(background).append("\n")) << "the background took the focus";
         const int before = ShownTopLevelWindows(x.Connection());
         RunCommand("xdotool click 3");
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (ShownTopLevelWindows(x.Connection()) == before && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        WaitUntil([&] { return ShownTopLevelWindows(x.Connection()) != before; }, PictureTime);
         EXPECT_GT(ShownTopLevelWindows(x.Connection()), before) << "openbox's desktop menu opens";
         RunCommand("xdotool key Escape");
         kill(program.Pid(), SIGTERM);

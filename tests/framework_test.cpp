@@ -163,12 +163,7 @@ protected:
         EXPECT_FALSE(Ended(pid)) << Log();
     }
 
-    static bool Ends(int pid)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + EndingTime;
-        while (!Ended(pid) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-        return Ended(pid);
-    }
+    static bool Ends(int pid) { return WaitUntil([pid] { return Ended(pid); }, EndingTime); }
 
     // Waits for a viewer to end and says whether it ended on the framework's
     // signal: while the window it was given still stood. A viewer that lets
@@ -437,11 +432,9 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
         bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, -1,
                      dir_ + "/bus.log");
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (!std::filesystem::exists(bus) && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        WaitUntil([&] { return std::filesystem::exists(bus); }, PictureTime);
         saver_.emplace(std::vector<std::string>{"mate-screensaver", "--no-daemon", "--debug"}, -1, dir_ + "/saver.log");
-        while (Command("--query").find("screensaver is") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            Pause(50ms);
+        WaitUntil([&] { return Command("--query").find("screensaver is") != std::string::npos; }, PictureTime, 50ms);
         ASSERT_NE(Command("--query").find("screensaver is"), std::string::npos) << Log();
     }
 
@@ -469,9 +462,7 @@ TEST_P(MateScreensaver, RunsTheThemeInItsWindowAndEndsItOnDeactivation)
 {
     Command("--activate");
     int pid = -1;
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while ((pid = ChildNamed(saver_->Pid(), GetParam().name)) < 0 && std::chrono::steady_clock::now() < deadline)
-        Pause(50ms);
+    WaitUntil([&] { return (pid = ChildNamed(saver_->Pid(), GetParam().name)) >= 0; }, PictureTime, 50ms);
     ASSERT_GT(pid, 0) << "the screensaver runs no " << GetParam().name << Log();
     EXPECT_EQ(FileText("/proc/" + std::to_string(pid) + "/cmdline"),
               std::string("/usr/libexec/xscreensaver/") + GetParam().name + '\0' + "--root" + '\0');

@@ -26,9 +26,7 @@ TEST(WaylandWindow, RestsWhileItsWorkspaceIsHiddenAndGoesOnWhenShown)
     std::vector<std::string> command = sway.Environment();
     command.insert(command.end(), {"env", "QT_QPA_PLATFORM=wayland", ORLUME_PATH});
     const ChildProcess program(command, -1, sway.RuntimeDir() + "/viewer.stderr");
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (sway.Message("-t get_tree").find("\"app_id\": \"orlume\"") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        Pause(20ms);
+    WaitUntil([&] { return sway.Message("-t get_tree").find("\"app_id\": \"orlume\"") != std::string::npos; }, PictureTime);
     // Space on START, pressed and let go as a keyboard does.
     sway.Message("'[app_id=\"orlume\"] focus'");
     std::string keys;
