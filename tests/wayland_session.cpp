@@ -28,6 +28,20 @@ void RemoveDir(const std::string& dir)
     std::filesystem::remove_all(dir, ignored);
 }
 
+// A compositor's command: as an unprivileged user of its own when the tests
+// run as root (the runtime directory is that user's), in an environment of
+// nothing but its home, runtime directory and the given variables. The
+// parent-death signal is set again once the user is another: a test
+// stopped by force takes its compositor with it.
+std::vector<std::string> CompositorCommand(bool root, const std::string& runtimeDir, const std::vector<std::string>& rest)
+{
+    std::vector<std::string> command;
+    if (root) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
+    command.insert(command.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtimeDir, "XDG_RUNTIME_DIR=" + runtimeDir});
+    command.insert(command.end(), rest.begin(), rest.end());
+    return command;
+}
+
 bool WaitForSocket(const std::string& path, const ChildProcess& compositor)
 {
     for (int attempt = 0; attempt < 1000 && compositor.Running(); ++attempt) {
@@ -75,14 +89,10 @@ SwaySession::SwaySession(const std::string& furtherConfiguration)
                "default_border none\n"
             << furtherConfiguration;
     }
-    std::vector<std::string> command;
-    // The parent-death signal is set again once the user is another: a test
-    // stopped by force takes its compositor with it.
-    if (root) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
-    command.insert(command.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                   "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
-                                   "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config});
-    compositor_.emplace(command, -1, runtimeDir_ + "/sway.log");
+    compositor_.emplace(CompositorCommand(root, runtimeDir_,
+                                          {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
+                                           "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config}),
+                        -1, runtimeDir_ + "/sway.log");
     // sway names its IPC socket by its user and pid, and its Wayland socket
     // by the first free number; both are there once it is ready.
     for (int attempt = 0; attempt < 1000 && compositor_->Running() && (socket_.empty() || display_.empty()); ++attempt) {
@@ -145,13 +155,11 @@ PlasmaWaylandSession::PlasmaWaylandSession()
     std::filesystem::permissions(session, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                               std::filesystem::perms::others_exec);
-    std::vector<std::string> command;
-    if (root) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
-    command.insert(command.end(), {"env", "-i", "PATH=/usr/bin:/bin", "HOME=" + runtimeDir_, "XDG_RUNTIME_DIR=" + runtimeDir_,
-                                   "QT_QPA_PLATFORM=wayland", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "dbus-run-session", "--",
-                                   bin + "/kwin_wayland", "--virtual", "--width", "1024", "--height", "768",
-                                   "--socket=" + std::string(SocketName), "--exit-with-session", session});
-    compositor_.emplace(command, -1, runtimeDir_ + "/kwin.log");
+    compositor_.emplace(CompositorCommand(root, runtimeDir_,
+                                          {"QT_QPA_PLATFORM=wayland", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "dbus-run-session", "--",
+                                           bin + "/kwin_wayland", "--virtual", "--width", "1024", "--height", "768",
+                                           "--socket=" + std::string(SocketName), "--exit-with-session", session}),
+                        -1, runtimeDir_ + "/kwin.log");
     if (!WaitForSocket(runtimeDir_ + "/" + SocketName, *compositor_))
         throw std::runtime_error("kwin_wayland did not start: " + FileText(runtimeDir_ + "/kwin.log"));
 }
