@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QWindow>
 
-#include <unistd.h>
 
 
 TApplication Application;

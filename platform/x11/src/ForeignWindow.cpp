@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <poll.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace {
