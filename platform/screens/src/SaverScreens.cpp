@@ -1,5 +1,6 @@
 #include "platform/SaverScreens.h"
 
+#include "platform/DesktopBackground.h"
 #include "platform/EndingSignals.h"
 #include "platform/ForeignWindow.h"
 #include "platform/SaverCommandLine.h"
@@ -19,7 +20,8 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    if (!onWayland) return TForeignWindow::Open(request, programName);
+    if (!onWayland && request.Target == TSaverTarget::GivenWindow) return TForeignWindow::Open(request, programName);
+    if (!onWayland) return TDesktopBackground::Open(request, programName);
     if (request.Target == TSaverTarget::StopBackground) {
         const TEndingSignals signals{EndProgramAtOnce};
         TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();

@@ -9,21 +9,17 @@
 #include <string>
 
 // Shows frames in an X11 window that another program owns, as screensaver
-// frameworks hand one to the programs they run, or in the desktop's
-// background window of its own: each frame at the largest whole-number
-// scale that fits the window, or its part on one monitor, centred (offsets
-// rounded down), in sharp blocks on black, following the window when its
-// size changes. SIGTERM, SIGINT and SIGHUP (unless inherited as ignored) end
-// the program at once with status 0, whatever it is doing; the window going
-// away makes Wait say to end.
+// frameworks hand one to the programs they run: each frame at the largest
+// whole-number scale that fits the window, or its part on one monitor,
+// centred (offsets rounded down), in sharp blocks on black, following the
+// window when its size changes. SIGTERM, SIGINT and SIGHUP (unless
+// inherited as ignored) end the program at once with status 0, whatever it
+// is doing; the window going away makes Wait say to end.
 class TForeignWindow final : public TSaverScreen {
 public:
     // Takes the window the request names on the display it names (or else
-    // DISPLAY's), or makes the desktop's background window there; a display
-    // or window that cannot be had, or a window of no true-colour visual of
-    // 15 bits or more, ends with 1. For the background's end it ends the
-    // desktop's background that runs and opens nothing: the status is 0
-    // when one ended, else 1 (and why, as a failure to open is told).
+    // DISPLAY's); a display or window that cannot be had, or a window of no
+    // true-colour visual of 15 bits or more, ends with 1.
     static TSaverScreenOpening Open(const TSaverRequest& request, const std::string& programName);
     ~TForeignWindow() override;
 
@@ -31,7 +27,6 @@ public:
     // Xinerama's), each monitor's part black where its frame does not reach;
     // or one, in the whole window, for a window within one monitor.
     int Animations() const override;
-    // For the desktop's background, false where other windows cover its part whole.
     bool Wants(int animation) const override;
     // In the window's own pixel format, only as much of it as the screen can
     // show; returns once the server has taken it.
