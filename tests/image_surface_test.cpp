@@ -164,7 +164,7 @@ TEST_F(ImageOnX11, APictureWhoseFramesConnectionBrokeComesBackWholeWhenUncovered
     // No frame comes after: the picture stands, covered a while and uncovered.
     const WindowBox where = RootPosition(x_.Connection(), WidgetOf(*form)->winId());
     const unsigned long cover = CreatePlainWindow(x_.Connection(), FormWidth, FormHeight);
-    MoveWindow(x_.Connection(), cover, where.x, where.y);
+    MoveWindow(x_.Connection(), cover, where.area.left, where.area.top);
     ASSERT_NE(WhatIsWrong(::Grab(x_.Connection(), WidgetOf(*form)->winId(), 0, 0, FormWidth, FormHeight), 200, 200), "")
         << "the cover is over the picture";
     DestroyWindow(x_.Connection(), cover);

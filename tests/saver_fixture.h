@@ -17,10 +17,6 @@
 inline std::string SaidFile(const XSession& x) { return x.RuntimeDir() + "/saver.stderr"; }
 inline std::string SaidIn(const XSession& x) { return FileText(SaidFile(x)); }
 
-// A rectangle of a window.
-struct Area {
-    int left, top, width, height;
-};
 
 // Waits until the picture of the window's area passes the check, and returns it.
 inline Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,

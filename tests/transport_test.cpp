@@ -46,7 +46,7 @@ protected:
     {
         const int side = 200 * GetParam().scale;
         for (const WindowBox& child : ChildWindows(x_.Connection(), window_))
-            if (child.x == 0 && child.y == 0 && child.width == side && child.height == side) return child;
+            if (child.area == Area{0, 0, side, side}) return child;
         return std::nullopt;
     }
 };
@@ -84,7 +84,7 @@ TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
     const Shot stopped = Window(width, height);
     const WindowBox where = RootPosition(x_.Connection(), window_);
     const unsigned long cover = CreatePlainWindow(x_.Connection(), width, height);
-    MoveWindow(x_.Connection(), cover, where.x, where.y);
+    MoveWindow(x_.Connection(), cover, where.area.left, where.area.top);
     DestroyWindow(x_.Connection(), cover);
     const Shot uncovered = WaitForPicture([&](const Shot& now) { return now == stopped; }, PictureTime, width, height);
     EXPECT_TRUE(uncovered == stopped) << "the picture after the cover went: " << WhatIsWrongWithScaledBands(uncovered, background);
@@ -112,8 +112,8 @@ TEST_F(Viewer, SmoothPictureAtAFractionalScaleIsPaintedByTheToolkit)
     constexpr double Scale = 1.5;
     // The toolkit rounds the window's size in device pixels its own way.
     const WindowBox box = RootPosition(x_.Connection(), window_);
-    const int width = box.width;
-    const int height = box.height;
+    const int width = box.area.width;
+    const int height = box.area.height;
     ASSERT_NEAR(width, ClientWidth * Scale, 1);
     const std::uint32_t background = Window(width, height).At(10, 10);
     Key("space");
@@ -147,7 +147,7 @@ TEST_F(Viewer, SmoothPictureAtAFractionalScaleIsPaintedByTheToolkit)
     const Shot shot = WaitForPicture([&](const Shot& now) { return wrong(now).empty(); }, PictureTime, width, height);
     EXPECT_EQ(wrong(shot), "") << Said();
     for (const WindowBox& child : ChildWindows(x_.Connection(), window_))
-        EXPECT_FALSE(child.width == side && child.height == side) << "a window of its own for the frames";
+        EXPECT_FALSE(child.area.width == side && child.area.height == side) << "a window of its own for the frames";
     ExpectAlive();
 }
 
@@ -164,7 +164,7 @@ TEST_F(Viewer, SmoothPictureShowsAndMovesOnTheScreenUnderACompositingManager)
     const WindowBox where = RootPosition(x_.Connection(), window_);
     // A right picture on the screen, other than the one given.
     const auto onScreen = [&](const Shot& from) {
-        return WaitForShot(ScreenRoot(x_.Connection()), where.x, where.y, 200, 200,
+        return WaitForShot(ScreenRoot(x_.Connection()), where.area.left, where.area.top, 200, 200,
                            [&](const Shot& shot) { return WhatIsWrongWithPicture(shot, TFrameKind::Smooth).empty() && shot != from; }, PictureTime);
     };
     const std::optional<Shot> first = onScreen({});

@@ -412,7 +412,7 @@ std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window)
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) != 0)
-            boxes.push_back({children[i], attributes.x, attributes.y, attributes.width, attributes.height});
+            boxes.push_back({children[i], {attributes.x, attributes.y, attributes.width, attributes.height}});
     }
     if (children != nullptr) XFree(children);
     return boxes;
@@ -436,7 +436,7 @@ WindowBox RootPosition(_XDisplay* display, unsigned long window)
     int y = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
-    return {window, x, y, attributes.width, attributes.height};
+    return {window, {x, y, attributes.width, attributes.height}};
 }
 
 unsigned long ScreenRoot(_XDisplay* display) { return DefaultRootWindow(display); }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "area.h"
 #include "child_process.h"
 
 // The X connection, kept opaque so that Xlib's macros stay out of the tests.
@@ -109,10 +110,7 @@ void MoveWindow(_XDisplay* display, unsigned long window, int x, int y);
 // Where a window lies inside its parent, or, for RootPosition, on the screen.
 struct WindowBox {
     unsigned long id = 0;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    Area area{};
 };
 // The windows directly inside a window, bottom first.
 std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
