@@ -1,5 +1,7 @@
 // The screensaver mode's loop over a scripted screen: which animation is
-// drawn where, which moves on, and when the loop ends.
+// drawn where, which moves on, and when the loop ends; and which input ends
+// an overlay.
+#include "platform/InputEnding.h"
 #include "platform/SaverLoop.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +106,58 @@ TEST(SaverLoop, EndsWithOneWhenTheScreensConnectionBroke)
     TScriptedScreen screen(std::vector<TTurn>{{1, {true}}});
     screen.breaks = true;
     EXPECT_EQ(RunSaverLoop(screen, [] { return std::make_unique<TCountingAnimation>(0); }, std::chrono::microseconds(0)), 1);
+}
+
+// What the pointer does, from where it came in: the positions it moves to,
+// and whether that ends the overlay.
+struct PointerCase {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;
+    bool ends;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+
+class PointerMotion : public ::testing::TestWithParam<PointerCase> {};
+
+TEST_P(PointerMotion, EndsTheOverlayOnlyBeyondAJitter)
+{
+    TInputEnding ending;
+    ending.PointerEntered(100, 100);
+    for (const auto& [x, y] : GetParam().moves) ending.PointerMoved(x, y);
+    EXPECT_EQ(ending.Ended(), GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, PointerMotion,
+    ::testing::Values(PointerCase{"JitterBackAndForth", {{101, 100}, {99, 101}, {102, 98}, {100, 100}}, false},
+                      PointerCase{"CreepingToTheEdgeOfStill", {{101, 101}, {102, 102}, {103, 103}, {104, 104}}, false},
+                      PointerCase{"OnePixelPastItAcross", {{105, 100}}, true},
+                      PointerCase{"OnePixelPastItDown", {{100, 95}}, true},
+                      PointerCase{"CreepingPastIt", {{102, 100}, {104, 100}, {106, 100}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputEnding, ComesWithAPressAndFromWhereThePointerIsSeenAnew)
+{
+    TInputEnding pressed;
+    EXPECT_FALSE(pressed.Ended());
+    pressed.Pressed();
+    EXPECT_TRUE(pressed.Ended());
+
+    // Into another surface, at a place far from the first: no motion yet.
+    TInputEnding elsewhere;
+    elsewhere.PointerEntered(10, 10);
+    elsewhere.PointerEntered(900, 500);
+    elsewhere.PointerMoved(901, 501);
+    EXPECT_FALSE(elsewhere.Ended());
+    elsewhere.PointerMoved(910, 500);
+    EXPECT_TRUE(elsewhere.Ended());
+
+    // A motion told of first is where the pointer is seen first.
+    TInputEnding unseen;
+    unseen.PointerMoved(300, 300);
+    unseen.PointerMoved(302, 301);
+    EXPECT_FALSE(unseen.Ended());
 }
 
 } // namespace
