@@ -1,8 +1,6 @@
 // The viewers as the desktop's background under a Wayland compositor:
 // Debian's sway, headless, with two outputs of different scales.
-#include "frame_check.h"
-#include "viewers.h"
-#include "wayland_session.h"
+#include "sway_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,58 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// An output and its size in device pixels.
-struct OutputUnderTest {
-    const char* name;
-    int width;
-    int height;
-};
-
-constexpr OutputUnderTest Outputs[] = {{"HEADLESS-1", 1024, 768}, {"HEADLESS-2", 1280, 720}};
-
-// A sway session, and a viewer started in it.
-class SwayFixture {
-protected:
-    SwayFixture() = default;
-    // A session whose configuration has these further lines.
-    explicit SwayFixture(const std::string& furtherConfiguration) : sway_(furtherConfiguration) {}
-
-    std::string SaidFile() const { return sway_.RuntimeDir() + "/viewer.stderr"; }
-    std::string Said() const { return FileText(SaidFile()); }
-
-    ChildProcess Start(const std::vector<std::string>& command) const
-    {
-        std::vector<std::string> line = sway_.Environment();
-        line.insert(line.end(), command.begin(), command.end());
-        return ChildProcess(line, -1, SaidFile());
-    }
-
-    // Waits until what the output shows passes the check, and returns it.
-    Shot WaitForOutput(const OutputUnderTest& output, const std::function<std::string(const Shot&)>& wrong,
-                       const ChildProcess& program) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot = sway_.Grab(output.name);
-        while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
-            Pause(20ms);
-            shot = sway_.Grab(output.name);
-        }
-        EXPECT_EQ(wrong(shot), "") << output.name << ": " << Said();
-        EXPECT_TRUE(program.Running()) << Said();
-        return shot;
-    }
-
-    static std::function<std::string(const Shot&)> FrameCheck(const TViewerUnderTest& viewer, const OutputUnderTest& output)
-    {
-        return [viewer, output](const Shot& shot) {
-            if (shot.width != output.width || shot.height != output.height) return std::string("no picture of the output");
-            return WhatIsWrongWithFrame(shot, viewer.kind, PlacementIn(viewer.kind, output.width, output.height));
-        };
-    }
-
-    SwaySession sway_;
-};
 
 class WaylandBackground : public SwayFixture, public ::testing::TestWithParam<TViewerUnderTest> {};
 class WaylandBackgroundAtFullSpeed : public SwayFixture, public ::testing::Test {};
