@@ -205,7 +205,7 @@ TEST(BackgroundUnderAWindowManager, TakesOverFromTheOneThatRunsAndStopsOnRequest
     EXPECT_EQ(second.WaitExit(EndingTime), 0) << SaidIn(x);
     EXPECT_EQ(RunCommand("xdotool search --name '^Metaballs$'"), "") << "no background window stays";
     EXPECT_EQ(RunCommand(std::string(QUELLET_PATH) + " --stop-background 2>&1; echo \"status $?\""),
-              std::string("quellet: no desktop background runs on display '").append(display).append("'\nstatus 1\n"));
+              std::string("quellet: no desktop background or overlay runs on display '").append(display).append("'\nstatus 1\n"));
 }
 
 // When the screen changes its size (RandR), the background fits it again:

@@ -391,17 +391,23 @@ TEST(SaverStart, RefusesWhatCannotWork)
               "orlume: 'nope' is not a window id\nTry 'orlume --help' for more.\nstatus 2\n");
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --root --delay -1").rfind("orlume: the delay must be", 0), 0u);
     // The screensaver program alone has no window of its own to open.
-    EXPECT_EQ(run(ORLUME_HACK_PATH), "orlume: this program has no window of its own to open: give --root, --window-id ID or "
-                                     "--background\nTry 'orlume --help' for more.\nstatus 2\n");
+    EXPECT_EQ(run(ORLUME_HACK_PATH), "orlume: this program has no window of its own to open: give --root, --window-id ID, "
+                                     "--background or --overlay\nTry 'orlume --help' for more.\nstatus 2\n");
     EXPECT_EQ(run(std::string("env XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=wayland-0 ") + ORLUME_HACK_PATH + " --background"),
               "orlume: cannot connect to the Wayland compositor 'wayland-0'\nstatus 1\n");
     EXPECT_EQ(run(std::string(QUELLET_PATH) + " --background --root"),
-              "quellet: --background draws in windows of its own, not with --root or --window-id\n"
+              "quellet: --background draws in windows of its own, not with --root, --window-id or --overlay\n"
               "Try 'quellet --help' for more.\nstatus 2\n");
-    EXPECT_EQ(run(std::string(QUELLET_HACK_PATH) + " --solid").rfind("quellet: option '--solid' needs --root, --window-id or --background", 0), 0u);
-    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root, --window-id or --background", 0), 0u);
-    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --fps").rfind("orlume: option '--fps' needs --root, --window-id or --background", 0), 0u);
-    EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root, --window-id or --background", 0), 0u);
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --overlay --background"),
+              "orlume: --background draws in windows of its own, not with --root, --window-id or --overlay\n"
+              "Try 'orlume --help' for more.\nstatus 2\n");
+    EXPECT_EQ(run(std::string(QUELLET_HACK_PATH) + " --overlay --window-id 42"),
+              "quellet: --overlay draws in windows of its own, not with --root, --window-id or --background\n"
+              "Try 'quellet --help' for more.\nstatus 2\n");
+    EXPECT_EQ(run(std::string(QUELLET_HACK_PATH) + " --solid").rfind("quellet: option '--solid' needs --root, --window-id, --background or --overlay", 0), 0u);
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root, --window-id, --background or --overlay", 0), 0u);
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --fps").rfind("orlume: option '--fps' needs --root, --window-id, --background or --overlay", 0), 0u);
+    EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root, --window-id, --background or --overlay", 0), 0u);
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
     EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;

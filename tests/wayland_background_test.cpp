@@ -173,7 +173,7 @@ TEST_F(WaylandBackgroundAtFullSpeed, TakesOverFromTheOneThatRunsAndStopsOnReques
     EXPECT_EQ(RunCommand(command + ORLUME_PATH + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
     EXPECT_EQ(second.WaitExit(EndingTime), 0) << Said();
     EXPECT_EQ(RunCommand(command + QUELLET_PATH + " --stop-background 2>&1; echo \"status $?\""),
-              "quellet: no desktop background runs in the Wayland session '" + sway_.DisplayName() + "'\nstatus 1\n");
+              "quellet: no desktop background or overlay runs in the Wayland session '" + sway_.DisplayName() + "'\nstatus 1\n");
 }
 
 // Under sway with Debian's wallpaper line (its /etc/sway/config's), swaybg
@@ -254,17 +254,22 @@ TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
     EXPECT_TRUE(program.Running());
 }
 
-// A compositor without the layer shell (weston) gets a clear refusal.
+// A compositor without the layer shell (weston) gets a clear refusal, for
+// the background and the overlay.
 TEST(WaylandBackgroundElsewhere, IsRefusedWhereTheCompositorHasNoLayerShell)
 {
     const WestonSession weston;
     std::string command;
     for (const std::string& word : weston.Environment()) command += word + " ";
-    for (const TViewerUnderTest& viewer : Viewers)
+    for (const TViewerUnderTest& viewer : Viewers) {
         EXPECT_EQ(RunCommand("timeout 10 " + command + viewer.path + " --background 2>&1; echo \"status $?\""),
                   std::string(viewer.name) +
                       ": the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs\n"
                       "status 1\n");
+        EXPECT_EQ(RunCommand("timeout 10 " + command + viewer.path + " --overlay 2>&1; echo \"status $?\""),
+                  std::string(viewer.name) +
+                      ": the Wayland compositor offers no layer shell (wlr-layer-shell), which the overlay needs\nstatus 1\n");
+    }
 }
 
 } // namespace

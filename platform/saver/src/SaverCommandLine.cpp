@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -17,21 +18,23 @@ std::vector<TOption> TSaverCommandLine::Options()
             {"window-id", "ID", "draw as a screensaver in the window ID (decimal, or 0x hex)"},
             {"background", "", "draw as the desktop's background, below every window, one animation per monitor, "
                                "in place of the one that runs"},
-            {"stop-background", "", "end the desktop's background that runs (of either viewer)"},
+            {"overlay", "", "draw over every window, one animation per monitor, until the first key press, button, "
+                            "touch or pointer motion (a screensaver for an idle manager; it does not lock)"},
+            {"stop-background", "", "end the desktop's background and the overlay that run (of either viewer)"},
             {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
 bool TSaverCommandLine::Requested(const TCommandLine& commandLine)
 {
     return commandLine.Has("window-id") || commandLine.Has("root") || commandLine.Has("background") ||
-           commandLine.Has("stop-background");
+           commandLine.Has("overlay") || commandLine.Has("stop-background");
 }
 
 std::optional<int> TSaverCommandLine::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions)
 {
     viewerOptions.insert(viewerOptions.begin(), "fps");
     for (const std::string& option : viewerOptions)
-        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root, --window-id or --background");
+        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root, --window-id, --background or --overlay");
     return std::nullopt;
 }
 
@@ -41,15 +44,19 @@ TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandL
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
     if (commandLine.Has("stop-background")) {
-        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has("background"))
+        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has("background") || commandLine.Has("overlay"))
             return {std::nullopt, commandLine.Refuse("--stop-background ends the background, and draws nothing")};
         request.Target = TSaverTarget::StopBackground;
         return {request, 0};
     }
-    if (commandLine.Has("background")) {
-        if (commandLine.Has("root") || commandLine.Has("window-id"))
-            return {std::nullopt, commandLine.Refuse("--background draws in windows of its own, not with --root or --window-id")};
-        request.Target = TSaverTarget::Background;
+    // Each of the two excludes the other, as it does a window named.
+    for (const auto& [option, other, target] : {std::tuple{"background", "overlay", TSaverTarget::Background},
+                                                std::tuple{"overlay", "background", TSaverTarget::Overlay}}) {
+        if (!commandLine.Has(option)) continue;
+        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has(other))
+            return {std::nullopt, commandLine.Refuse("--" + std::string(option) + " draws in windows of its own, not with --root, " +
+                                                     "--window-id or --" + other)};
+        request.Target = target;
         return {request, 0};
     }
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {

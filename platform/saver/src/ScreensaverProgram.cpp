@@ -9,5 +9,5 @@ int RunScreensaverProgram(int argc, char** argv, TProgramAbout about, std::optio
     TCommandLine commandLine(std::move(about));
     if (const auto status = commandLine.Read(argc, argv)) return *status;
     if (const auto status = runAsSaver(commandLine)) return *status;
-    return commandLine.Refuse("this program has no window of its own to open: give --root, --window-id ID or --background");
+    return commandLine.Refuse("this program has no window of its own to open: give --root, --window-id ID, --background or --overlay");
 }

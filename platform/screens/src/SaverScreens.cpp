@@ -4,7 +4,8 @@
 #include "platform/EndingSignals.h"
 #include "platform/ForeignWindow.h"
 #include "platform/SaverCommandLine.h"
-#include "platform/WaylandBackground.h"
+#include "platform/WaylandLayerScreen.h"
+#include "platform/X11Overlay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,20 +17,28 @@ namespace {
 TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::string& programName)
 {
     // In a Wayland session an X11 window of its own would be an ordinary
-    // window over the others: the background is the compositor's.
+    // window among the others: the layers over and below them are the
+    // compositor's.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    if (!onWayland && request.Target == TSaverTarget::GivenWindow) return TForeignWindow::Open(request, programName);
-    if (!onWayland) return TDesktopBackground::Open(request, programName);
+    if (!onWayland) {
+        switch (request.Target) {
+        case TSaverTarget::GivenWindow: return TForeignWindow::Open(request, programName);
+        case TSaverTarget::Overlay: return TX11Overlay::Open(request, programName);
+        case TSaverTarget::Background:
+        case TSaverTarget::StopBackground: return TDesktopBackground::Open(request, programName);
+        }
+    }
     if (request.Target == TSaverTarget::StopBackground) {
         const TEndingSignals signals{EndProgramAtOnce};
-        TWaylandBackground::TStopping stopping = TWaylandBackground::Stop();
+        TWaylandLayerScreen::TStopping stopping = TWaylandLayerScreen::Stop();
         return {nullptr, std::move(stopping.Said), stopping.Status};
     }
-    TOpening<TWaylandBackground> background = TWaylandBackground::Open(programName);
-    if (!background.Value) return {nullptr, std::move(background.Error), 1};
-    return {std::move(background.Value), {}, 0};
+    const TWaylandLayer layer = request.Target == TSaverTarget::Overlay ? TWaylandLayer::Overlay : TWaylandLayer::Background;
+    TOpening<TWaylandLayerScreen> screen = TWaylandLayerScreen::Open(programName, layer);
+    if (!screen.Value) return {nullptr, std::move(screen.Error), 1};
+    return {std::move(screen.Value), {}, 0};
 }
 
 } // namespace

@@ -16,19 +16,23 @@ namespace {
 
 struct KnownProgram {
     const char* name;
+    TWaylandLayer over;
     const char* whyHidden;
 };
 
 constexpr KnownProgram Known[] = {
-    {"swaybg", "swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which rests while it "
+    {"swaybg", TWaylandLayer::Background,
+     "swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which rests while it "
                "does; 'swaybg_command -' in sway's configuration lets it show"},
-    {"plasmashell", "the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop offers no way to "
+    {"plasmashell", TWaylandLayer::Background,
+     "the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop offers no way to "
                     "show another program's background"},
+    {"swaylock", TWaylandLayer::Overlay, ""},
 };
 
 } // namespace
 
-std::unique_ptr<TCoveringProgram> TCoveringProgram::Find()
+std::unique_ptr<TCoveringProgram> TCoveringProgram::Find(TWaylandLayer layer)
 {
     const std::string display = SessionName();
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
@@ -42,7 +46,7 @@ std::unique_ptr<TCoveringProgram> TCoveringProgram::Find()
         std::string name = ProcFiles::Text(entry->path() / "comm");
         if (!name.empty() && name.back() == '\n') name.pop_back();
         for (const KnownProgram& known : Known) {
-            if (name != known.name) continue;
+            if (name != known.name || known.over != layer) continue;
             const std::string environment = ProcFiles::Text(entry->path() / "environ");
             if (ProcFiles::VariableOf(environment, "WAYLAND_DISPLAY") != display ||
                 ProcFiles::VariableOf(environment, "XDG_RUNTIME_DIR") != runtime)

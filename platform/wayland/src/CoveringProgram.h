@@ -1,20 +1,23 @@
 #pragma once
 
+#include "platform/WaylandLayerScreen.h"
+
 #include <memory>
 #include <string>
 
-// A program of the same Wayland session known to draw over the whole of the
-// compositor's background layer, above the desktop's background: sway's
+// A program of the same Wayland session known to draw over the whole of a
+// layer, above what this program draws there. Over the background: sway's
 // wallpaper, swaybg (sway stacks the newest surface of a layer lowest, and
 // starts swaybg before the session's programs), and Plasma's desktop,
-// plasmashell (KWin stacks its desktop windows over that layer). The
-// compositor tells no client what covers it, so the session's processes
-// are looked at: one of the name, with the same WAYLAND_DISPLAY and
-// XDG_RUNTIME_DIR.
+// plasmashell (KWin stacks its desktop windows over that layer). Over the
+// overlay: sway's screen locker, swaylock, whose surfaces sway stacks below
+// the overlay's, which also keeps the keyboard. The compositor tells no
+// client what covers it, so the session's processes are looked at: one of
+// the name, with the same WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
 class TCoveringProgram {
 public:
-    // The first such program that runs, or none.
-    static std::unique_ptr<TCoveringProgram> Find();
+    // The first such program over the layer that runs, or none.
+    static std::unique_ptr<TCoveringProgram> Find(TWaylandLayer layer);
     ~TCoveringProgram();
     TCoveringProgram(const TCoveringProgram&) = delete;
     TCoveringProgram& operator=(const TCoveringProgram&) = delete;
@@ -22,7 +25,8 @@ public:
     // Readable once the program has ended (a pidfd).
     int FileDescriptor() const { return pidfd_; }
     bool Ended() const;
-    // What covers the background, and what lets it show, for standard error.
+    // What covers the background, and what lets it show, for standard
+    // error; empty for the overlay, which gives way without a word.
     const std::string& WhyHidden() const { return whyHidden_; }
 
 private:

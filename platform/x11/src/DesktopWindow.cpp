@@ -59,7 +59,7 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
     // The one that ran before ends before this one draws.
-    desktop->claim_ = TBackgroundClaim::Take(connection, screen->root, opened.Number).Claim;
+    desktop->claim_ = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background).Claim;
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once. Kept from the
@@ -108,17 +108,16 @@ TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
     if (opened.Screen == nullptr) {
         stopping = {1, opened.Error};
     } else {
-        // Taken over, then let go at once.
-        switch (TBackgroundClaim::Take(opened.Connection, opened.Screen->root, opened.Number).Earlier) {
-        case TBackgroundClaim::TEarlier::None:
-            stopping = {1, "no desktop background runs on display '" + shown + "'"};
-            break;
-        case TBackgroundClaim::TEarlier::Ended:
-            break;
-        case TBackgroundClaim::TEarlier::StillRunning:
-            stopping = {1, "the desktop background on display '" + shown + "' was told to end, and has not"};
-            break;
+        // Each taken over, then let go at once.
+        bool ended = false;
+        for (const TClaimed claimed : {TClaimed::Background, TClaimed::Overlay}) {
+            const TScreenClaim::TEarlier earlier = TScreenClaim::Take(opened.Connection, opened.Screen->root, opened.Number, claimed).Earlier;
+            ended = ended || earlier == TScreenClaim::TEarlier::Ended;
+            if (earlier == TScreenClaim::TEarlier::StillRunning)
+                stopping = {1, std::string(claimed == TClaimed::Background ? "the desktop background" : "the overlay") +
+                                   " on display '" + shown + "' was told to end, and has not"};
         }
+        if (!ended && stopping.Status == 0) stopping = {1, "no desktop background or overlay runs on display '" + shown + "'"};
     }
     xcb_disconnect(opened.Connection);
     return stopping;

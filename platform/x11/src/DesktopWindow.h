@@ -2,7 +2,7 @@
 
 #include "platform/Opening.h"
 
-#include "BackgroundClaim.h"
+#include "ScreenClaim.h"
 
 #include <xcb/xcb.h>
 
@@ -49,7 +49,7 @@ public:
 
 private:
     void Lower();
-    std::unique_ptr<TBackgroundClaim> claim_;
+    std::unique_ptr<TScreenClaim> claim_;
 
     TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
 

@@ -9,10 +9,11 @@
 // Whether the frames drawn per second show in the window's bottom-left corner.
 enum class TFrameRate { Hidden, Shown };
 
-// Whether the mode draws into a window another program owns, or into
-// windows of its own below every other, as the desktop's background; or
-// ends the desktop's background that runs.
-enum class TSaverTarget { GivenWindow, Background, StopBackground };
+// Whether the mode draws into a window another program owns, into windows
+// of its own below every other, as the desktop's background, or into
+// windows of its own over every other until the first input; or ends the
+// desktop's background and the overlay that run.
+enum class TSaverTarget { GivenWindow, Background, Overlay, StopBackground };
 
 // What a screensaver's command line and environment ask it to draw into.
 struct TSaverRequest {
@@ -23,15 +24,16 @@ struct TSaverRequest {
 };
 
 // The screensaver mode's part of a command line, declared once for both
-// viewers: --root and --window-id, which name the window, --background,
-// which asks for windows of its own, --stop-background, and --fps. Each
+// viewers: --root and --window-id, which name the window, --background and
+// --overlay, which ask for windows of its own, --stop-background, and --fps. Each
 // viewer adds its own options (--delay, --solid) and reads them itself.
 class TSaverCommandLine {
 public:
     // The options, for the program's declaration.
     static std::vector<TOption> Options();
     // True when the command line names a window to draw in, or asks for the
-    // background or its end, so that the program runs in the screensaver mode.
+    // background, the overlay or their end, so that the program runs in the
+    // screensaver mode.
     static bool Requested(const TCommandLine& commandLine);
     // For a command line that names no window: refuses --fps, or the first of
     // the program's own screensaver options given, and returns the status to
@@ -40,9 +42,11 @@ public:
 
     // The request of a command line that names a window: the window
     // --window-id names or, for --root, the one XSCREENSAVER_WINDOW names or
-    // else the root window; or the background, which takes neither. When it cannot be read, the status to end with,
-    // its reason already said on standard error: 2 for a malformed id, as the
-    // command line refuses, 1 for a variable that names no window.
+    // else the root window; or the background or the overlay, which take
+    // neither. When it cannot be read, the status to end with, its reason
+    // already said on standard error: 2 for a malformed id or options that
+    // exclude each other, as the command line refuses, 1 for a variable
+    // that names no window.
     struct TReading {
         std::optional<TSaverRequest> Request;
         int EndWith = 0;

@@ -1,9 +1,10 @@
-#include "platform/WaylandBackground.h"
+#include "platform/WaylandLayerScreen.h"
 
 #include "platform/EndingSignals.h"
 
-#include "BackgroundLock.h"
 #include "CoveringProgram.h"
+#include "LayerLock.h"
+#include "SeatInput.h"
 #include "SessionName.h"
 
 #include "platform/Enlarge.h"
@@ -41,7 +42,10 @@ constexpr std::uint32_t EveryEdge = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYE
 // Not moved for panels' zones: the background lies under them too.
 constexpr std::int32_t UnderEveryZone = -1;
 
-constexpr char LayerNamespace[] = "metaballs-background";
+const char* NamespaceOf(TWaylandLayer layer)
+{
+    return layer == TWaylandLayer::Background ? "metaballs-background" : "metaballs-overlay";
+}
 
 // A shared-memory buffer of whole device pixels, 0x..RRGGBB each.
 struct Buffer {
@@ -66,11 +70,11 @@ struct Buffer {
 
 } // namespace
 
-struct TWaylandBackgroundState {
+struct TWaylandLayerState {
     // Caught from the start, before the compositor is connected to.
     TEndingSignals signals{EndProgramAtOnce};
     struct Output {
-        TWaylandBackgroundState* state = nullptr;
+        TWaylandLayerState* state = nullptr;
         std::uint32_t name = 0;
         wl_output* output = nullptr;
         // The scale the output tells (a scale of no whole number rounded up),
@@ -100,9 +104,14 @@ struct TWaylandBackgroundState {
         }
     };
 
-    // Held for as long as the background runs, the session's only one.
-    std::unique_ptr<TBackgroundLock> lock;
+    TWaylandLayer layer = TWaylandLayer::Background;
+    // Held for as long as it runs, the session's only one on its layer.
+    std::unique_ptr<TLayerLock> lock;
     std::string programName;
+    // On the overlay, the seats whose input ends it.
+    TInputEnding ending;
+    std::list<TSeatInput> seats;
+    bool InputEnded() const;
     // A program that covers every output's background, while it runs: no
     // frame is drawn. It is looked for at the start and whenever the
     // compositor configures a surface anew, and said once.
@@ -122,9 +131,10 @@ struct TWaylandBackgroundState {
     // Stable addresses: each output is its listeners' data.
     std::list<Output> outputs;
 
-    ~TWaylandBackgroundState()
+    ~TWaylandLayerState()
     {
         outputs.clear();
+        seats.clear();
         if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
         if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
         if (shm != nullptr) wl_shm_destroy(shm);
@@ -152,25 +162,25 @@ void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int
                     const char*, std::int32_t transform)
 {
     // Turned a quarter or three quarters (flipped or not): the mode's width is the desktop's height.
-    static_cast<TWaylandBackgroundState::Output*>(data)->turned = (transform & 1) != 0;
+    static_cast<TWaylandLayerState::Output*>(data)->turned = (transform & 1) != 0;
 }
 void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
 {
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
     output.modeWidth = width;
     output.modeHeight = height;
 }
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, std::int32_t factor)
 {
-    static_cast<TWaylandBackgroundState::Output*>(data)->scale = std::max(1, factor);
+    static_cast<TWaylandLayerState::Output*>(data)->scale = std::max(1, factor);
 }
 constexpr wl_output_listener OutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, nullptr, nullptr};
 
 void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height)
 {
-    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     output.state->lookForCover = true;
     output.width = static_cast<int>(width);
@@ -180,13 +190,13 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t seri
 void LayerClosed(void* data, zwlr_layer_surface_v1*)
 {
     // The compositor shows it no more: nothing is drawn for it until its output comes again.
-    static_cast<TWaylandBackgroundState::Output*>(data)->configured = false;
+    static_cast<TWaylandLayerState::Output*>(data)->configured = false;
 }
 constexpr zwlr_layer_surface_v1_listener LayerListener{LayerConfigure, LayerClosed};
 
 void FrameDone(void* data, wl_callback* callback, std::uint32_t)
 {
-    auto& output = *static_cast<TWaylandBackgroundState::Output*>(data);
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
     wl_callback_destroy(callback);
     output.frameAsked = nullptr;
 }
@@ -195,14 +205,14 @@ constexpr wl_callback_listener FrameListener{FrameDone};
 void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 constexpr wl_buffer_listener BufferListener{BufferReleased};
 
-constexpr wl_registry_listener RegistryListener{TWaylandBackgroundState::Global, TWaylandBackgroundState::GlobalRemove};
+constexpr wl_registry_listener RegistryListener{TWaylandLayerState::Global, TWaylandLayerState::GlobalRemove};
 
 } // namespace
 
-void TWaylandBackgroundState::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+void TWaylandLayerState::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                                         std::uint32_t version)
 {
-    auto& state = *static_cast<TWaylandBackgroundState*>(data);
+    auto& state = *static_cast<TWaylandLayerState*>(data);
     const std::string which = interface;
     if (which == wl_compositor_interface.name && version >= CompositorVersion) {
         state.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, CompositorVersion));
@@ -213,6 +223,10 @@ void TWaylandBackgroundState::Global(void* data, wl_registry* registry, std::uin
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, LayerShellVersion));
     } else if (which == wp_viewporter_interface.name) {
         state.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (which == wl_seat_interface.name && state.layer == TWaylandLayer::Overlay) {
+        const std::uint32_t bound = std::min(version, TSeatInput::Version);
+        state.seats.emplace_back(static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, bound)), name,
+                                 state.ending);
     } else if (which == wl_output_interface.name && version >= OutputVersion) {
         Output& output = state.outputs.emplace_back();
         output.state = &state;
@@ -224,32 +238,46 @@ void TWaylandBackgroundState::Global(void* data, wl_registry* registry, std::uin
     }
 }
 
-void TWaylandBackgroundState::GlobalRemove(void* data, wl_registry*, std::uint32_t name)
+void TWaylandLayerState::GlobalRemove(void* data, wl_registry*, std::uint32_t name)
 {
-    auto& state = *static_cast<TWaylandBackgroundState*>(data);
+    auto& state = *static_cast<TWaylandLayerState*>(data);
     state.outputs.remove_if([name](const Output& output) { return output.name == name; });
+    state.seats.remove_if([name](const TSeatInput& seat) { return seat.Name() == name; });
 }
 
-void TWaylandBackgroundState::AddSurface(Output& output)
+bool TWaylandLayerState::InputEnded() const
+{
+    // A screen locker over the overlay: it gives way.
+    if (ending.Ended() || (layer == TWaylandLayer::Overlay && coveredBy)) return true;
+    return std::any_of(seats.begin(), seats.end(), [](const TSeatInput& seat) { return seat.KeyboardLost(); });
+}
+
+void TWaylandLayerState::AddSurface(Output& output)
 {
     output.surface = wl_compositor_create_surface(compositor);
     if (viewporter != nullptr) output.viewport = wp_viewporter_get_viewport(viewporter, output.surface);
-    // An empty input region: pointer and touch go to what lies below, the desktop.
-    wl_region* nothing = wl_compositor_create_region(compositor);
-    wl_surface_set_input_region(output.surface, nothing);
-    wl_region_destroy(nothing);
-    output.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, output.surface, output.output,
-                                                         ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, LayerNamespace);
+    const bool background = layer == TWaylandLayer::Background;
+    if (background) {
+        // An empty input region: pointer and touch go to what lies below, the desktop.
+        wl_region* nothing = wl_compositor_create_region(compositor);
+        wl_surface_set_input_region(output.surface, nothing);
+        wl_region_destroy(nothing);
+    }
+    output.layer = zwlr_layer_shell_v1_get_layer_surface(
+        layerShell, output.surface, output.output,
+        background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, NamespaceOf(layer));
     zwlr_layer_surface_v1_add_listener(output.layer, &LayerListener, &output);
     zwlr_layer_surface_v1_set_anchor(output.layer, EveryEdge);
     zwlr_layer_surface_v1_set_size(output.layer, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(output.layer, UnderEveryZone);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    // The overlay takes the keyboard from every window while it shows.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer, background ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                                                                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     // Committed without a buffer, the surface asks for its first configure.
     wl_surface_commit(output.surface);
 }
 
-Buffer* TWaylandBackgroundState::FreeBuffer(Output& output, int width, int height)
+Buffer* TWaylandLayerState::FreeBuffer(Output& output, int width, int height)
 {
     for (Buffer& buffer : output.buffers) {
         if (buffer.busy) continue;
@@ -293,7 +321,7 @@ struct DeviceSize {
     bool throughViewport;
 };
 
-DeviceSize DevicePixels(const TWaylandBackgroundState::Output& output, bool viewports)
+DeviceSize DevicePixels(const TWaylandLayerState::Output& output, bool viewports)
 {
     const int scale = output.scale;
     const int modeWidth = output.turned ? output.modeHeight : output.modeWidth;
@@ -308,25 +336,26 @@ DeviceSize DevicePixels(const TWaylandBackgroundState::Output& output, bool view
 
 } // namespace
 
-TWaylandBackground::TWaylandBackground() : state_(std::make_unique<TWaylandBackgroundState>()) {}
+TWaylandLayerScreen::TWaylandLayerScreen() : state_(std::make_unique<TWaylandLayerState>()) {}
 
-TWaylandBackground::~TWaylandBackground() = default;
+TWaylandLayerScreen::~TWaylandLayerScreen() = default;
 
-void TWaylandBackgroundState::LookForCover()
+void TWaylandLayerState::LookForCover()
 {
     lookForCover = false;
     if (coveredBy) return;
-    coveredBy = TCoveringProgram::Find();
-    if (!coveredBy || hiddenSaid) return;
+    coveredBy = TCoveringProgram::Find(layer);
+    if (!coveredBy || hiddenSaid || coveredBy->WhyHidden().empty()) return;
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), coveredBy->WhyHidden().c_str());
     hiddenSaid = true;
 }
 
-TOpening<TWaylandBackground> TWaylandBackground::Open(const std::string& programName)
+TOpening<TWaylandLayerScreen> TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer)
 {
-    std::unique_ptr<TWaylandBackground> background(new TWaylandBackground());
-    TWaylandBackgroundState& state = *background->state_;
+    std::unique_ptr<TWaylandLayerScreen> screen(new TWaylandLayerScreen());
+    TWaylandLayerState& state = *screen->state_;
     state.programName = programName;
+    state.layer = layer;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
         return {nullptr, "cannot connect to the Wayland compositor '" + SessionName() + "'"};
@@ -339,39 +368,43 @@ TOpening<TWaylandBackground> TWaylandBackground::Open(const std::string& program
     if (state.compositor == nullptr || state.shm == nullptr)
         return {nullptr, "the Wayland compositor offers no surfaces of shared memory"};
     if (state.layerShell == nullptr)
-        return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the desktop's background needs"};
-    TBackgroundLock::TTaking taking = TBackgroundLock::Take();
+        return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the " +
+                             std::string(layer == TWaylandLayer::Background ? "desktop's background" : "overlay") + " needs"};
+    TLayerLock::TTaking taking = TLayerLock::Take(layer);
     if (!taking.Lock) return {nullptr, taking.Error};
     state.lock = std::move(taking.Lock);
     // Outputs told of after the layer shell have their surfaces already.
-    for (TWaylandBackgroundState::Output& output : state.outputs)
+    for (TWaylandLayerState::Output& output : state.outputs)
         if (output.surface == nullptr) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
     // Before the first frames, which would show once what covers them goes.
     state.LookForCover();
-    return {std::move(background), {}};
+    return {std::move(screen), {}};
 }
 
-TWaylandBackground::TStopping TWaylandBackground::Stop()
+TWaylandLayerScreen::TStopping TWaylandLayerScreen::Stop()
 {
-    const TBackgroundLock::TTaking taking = TBackgroundLock::Take();
-    if (!taking.Lock) return {1, taking.Error};
-    if (taking.Earlier == TBackgroundLock::TEarlier::None)
-        return {1, "no desktop background runs in the Wayland session '" + SessionName() + "'"};
+    bool ended = false;
+    for (const TWaylandLayer layer : {TWaylandLayer::Background, TWaylandLayer::Overlay}) {
+        const TLayerLock::TTaking taking = TLayerLock::Take(layer);
+        if (!taking.Lock) return {1, taking.Error};
+        ended = ended || taking.Earlier != TLayerLock::TEarlier::None;
+    }
+    if (!ended) return {1, "no desktop background or overlay runs in the Wayland session '" + SessionName() + "'"};
     return {0, {}};
 }
 
-int TWaylandBackground::Animations() const { return static_cast<int>(state_->outputs.size()); }
+int TWaylandLayerScreen::Animations() const { return static_cast<int>(state_->outputs.size()); }
 
-bool TWaylandBackground::Wants(int animation) const
+bool TWaylandLayerScreen::Wants(int animation) const
 {
-    const TWaylandBackgroundState::Output* output = state_->At(animation);
+    const TWaylandLayerState::Output* output = state_->At(animation);
     return output != nullptr && output->configured && output->frameAsked == nullptr && !state_->coveredBy;
 }
 
-void TWaylandBackground::Present(const TBitmap& frame, int animation)
+void TWaylandLayerScreen::Present(const TBitmap& frame, int animation)
 {
-    TWaylandBackgroundState::Output* output = state_->At(animation);
+    TWaylandLayerState::Output* output = state_->At(animation);
     if (!Wants(animation) || frame.Width() == 0 || frame.Height() == 0) return;
     // Whole device pixels: at scale 2 the buffer is twice the size, and each
     // frame pixel a whole block of them. At a scale of no whole number the
@@ -412,44 +445,46 @@ void TWaylandBackground::Present(const TBitmap& frame, int animation)
     wl_display_flush(state_->display);
 }
 
-bool TWaylandBackground::Wait(std::chrono::microseconds duration)
+bool TWaylandLayerScreen::Wait(std::chrono::microseconds duration)
 {
     if (state_->broken) return false;
-    if (Dispatch(duration)) return true;
+    const TDispatch dispatched = Dispatch(duration);
+    if (dispatched != TDispatch::Broken) return dispatched == TDispatch::Wanted;
     std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", state_->programName.c_str());
     state_->broken = true;
     return false;
 }
 
-bool TWaylandBackground::Broken() const { return state_->broken; }
+bool TWaylandLayerScreen::Broken() const { return state_->broken; }
 
-bool TWaylandBackground::Dispatch(std::chrono::microseconds duration)
+TWaylandLayerScreen::TDispatch TWaylandLayerScreen::Dispatch(std::chrono::microseconds duration)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + duration;
     wl_display* display = state_->display;
     for (;;) {
-        if (wl_display_dispatch_pending(display) < 0) return false;
+        if (wl_display_dispatch_pending(display) < 0) return TDispatch::Broken;
         if (state_->coveredBy && state_->coveredBy->Ended()) state_->coveredBy.reset();
         if (state_->lookForCover) state_->LookForCover();
+        if (state_->InputEnded()) return TDispatch::Ended;
         const auto now = Clock::now();
         bool wanted = false;
         for (int animation = 0; animation < Animations(); ++animation) wanted = wanted || Wants(animation);
-        if (now >= deadline && wanted) return true;
+        if (now >= deadline && wanted) return TDispatch::Wanted;
         // With nothing asked for, no time limit: the compositor's next event wakes the wait.
         const int timeout =
             wanted ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1 : -1;
         while (wl_display_prepare_read(display) != 0)
-            if (wl_display_dispatch_pending(display) < 0) return false;
+            if (wl_display_dispatch_pending(display) < 0) return TDispatch::Broken;
         if (wl_display_flush(display) < 0 && errno != EAGAIN) {
             wl_display_cancel_read(display);
-            return false;
+            return TDispatch::Broken;
         }
         // And the end of what covers the background, which lets it show again.
         pollfd events[] = {{wl_display_get_fd(display), POLLIN, 0},
                            {state_->coveredBy ? state_->coveredBy->FileDescriptor() : -1, POLLIN, 0}};
         if (poll(events, state_->coveredBy ? 2 : 1, timeout) > 0 && (events[0].revents & POLLIN) != 0) {
-            if (wl_display_read_events(display) < 0) return false;
+            if (wl_display_read_events(display) < 0) return TDispatch::Broken;
         } else {
             wl_display_cancel_read(display);
         }

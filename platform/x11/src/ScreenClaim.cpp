@@ -1,4 +1,4 @@
-#include "BackgroundClaim.h"
+#include "ScreenClaim.h"
 
 #include "XcbAtom.h"
 #include "XcbReply.h"
@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr char SelectionPrefix[] = "_METABALLS_BACKGROUND_S";
+const char* SelectionPrefix(TClaimed claimed)
+{
+    return claimed == TClaimed::Background ? "_METABALLS_BACKGROUND_S" : "_METABALLS_OVERLAY_S";
+}
 
 // Waits for an event that passes the test, dropping the others, until the
 // deadline; none when it did not come or the connection broke.
@@ -30,14 +33,14 @@ ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, std::chrono::
 
 } // namespace
 
-TBackgroundClaim::TTaking TBackgroundClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed)
 {
-    const xcb_atom_t selection = Atom(connection, SelectionPrefix + std::to_string(screenNumber));
+    const xcb_atom_t selection = Atom(connection, SelectionPrefix(claimed) + std::to_string(screenNumber));
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    std::unique_ptr<TBackgroundClaim> claim(new TBackgroundClaim(connection, window, selection));
+    std::unique_ptr<TScreenClaim> claim(new TScreenClaim(connection, window, selection));
 
     // The selection is taken at a time the server gave, as the ICCCM asks:
     // that of a change to a property of the claim's own window.
@@ -84,7 +87,7 @@ TBackgroundClaim::TTaking TBackgroundClaim::Take(xcb_connection_t* connection, x
     return {std::move(claim), earlier};
 }
 
-TBackgroundClaim::~TBackgroundClaim()
+TScreenClaim::~TScreenClaim()
 {
     // The selection goes with its window.
     if (xcb_connection_has_error(connection_) == 0) {
@@ -93,7 +96,7 @@ TBackgroundClaim::~TBackgroundClaim()
     }
 }
 
-bool TBackgroundClaim::TakenAway(const xcb_generic_event_t& event) const
+bool TScreenClaim::TakenAway(const xcb_generic_event_t& event) const
 {
     if ((event.response_type & 0x7F) != XCB_SELECTION_CLEAR) return false;
     const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);

@@ -1,4 +1,4 @@
-#include "BackgroundLock.h"
+#include "LayerLock.h"
 
 #include "SessionName.h"
 
@@ -36,17 +36,18 @@ pid_t HolderOf(int fd)
 
 } // namespace
 
-TBackgroundLock::TTaking TBackgroundLock::Take()
+TLayerLock::TTaking TLayerLock::Take(TWaylandLayer layer)
 {
+    const std::string what = layer == TWaylandLayer::Background ? "background" : "overlay";
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime != '/') return {nullptr, TEarlier::None, "XDG_RUNTIME_DIR is not set"};
     std::string session = SessionName();
     // A socket named by its path gets a file name of its own all the same.
     std::replace(session.begin(), session.end(), '/', '_');
-    const std::string path = std::string(runtime) + "/metaballs-background-" + session + ".lock";
+    const std::string path = std::string(runtime) + "/metaballs-" + what + "-" + session + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return {nullptr, TEarlier::None, "cannot open " + path + ": " + std::strerror(errno)};
-    std::unique_ptr<TBackgroundLock> lock(new TBackgroundLock(fd));
+    std::unique_ptr<TLayerLock> lock(new TLayerLock(fd));
 
     // The kernel knows the holder: no process id is kept in the file, where
     // it could outlive its process and name another.
@@ -63,11 +64,12 @@ TBackgroundLock::TTaking TBackgroundLock::Take()
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return {nullptr, TEarlier::StillRunning,
-                    "the desktop background that runs in the Wayland session '" + SessionName() + "' was told to end, and has not"};
+                    "the " + std::string(layer == TWaylandLayer::Background ? "desktop background" : "overlay") +
+                        " that runs in the Wayland session '" + SessionName() + "' was told to end, and has not"};
         std::this_thread::sleep_for(LookAgain);
     }
     return {std::move(lock), earlier, {}};
 }
 
 // The lock goes with the descriptor, and with the process however it ends.
-TBackgroundLock::~TBackgroundLock() { close(fd_); }
+TLayerLock::~TLayerLock() { close(fd_); }

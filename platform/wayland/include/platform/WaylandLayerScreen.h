@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Opening.h"
+#include "platform/SaverScreen.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The connection and the outputs, known to the source file alone.
+struct TWaylandLayerState;
+
+// Which of the compositor's layers the frames are shown on: the background,
+// below every window, taking no input; or the overlay, above every window
+// and panel, taking the keyboard and the pointer (and showing no cursor)
+// until the first input, which ends it.
+enum class TWaylandLayer { Background, Overlay };
+
+// Frames on a layer of a Wayland compositor (wlr-layer-shell): a surface on
+// it for each output, over all of it, each showing an animation of its own
+// at the largest whole scale that fits the output's device pixels, centred
+// on black (at an output scale of no whole number, through a viewport onto
+// a buffer of the output's mode). Outputs may come, go, and change size or
+// scale at any time. A frame is drawn only when the compositor has asked
+// for one (a frame callback), so that an output that is off or covered
+// costs nothing. SIGTERM, SIGINT and SIGHUP (unless inherited as ignored)
+// end the program at once with status 0, whatever it is doing.
+class TWaylandLayerScreen final : public TSaverScreen {
+public:
+    // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
+    // the background (or the overlay) that runs in its session, if any;
+    // refuses a compositor that offers no layer shell, or no shared memory
+    // buffers. On the background, a program known to cover it (sway's
+    // wallpaper) is named on standard error, after the program's name, once;
+    // no frame is drawn while it runs.
+    static TOpening<TWaylandLayerScreen> Open(const std::string& programName, TWaylandLayer layer);
+    // Ends the background and the overlay that run in the session, and waits
+    // until they have; the status to end with (0 when one ended) and what to
+    // say, if anything.
+    struct TStopping {
+        int Status = 0;
+        std::string Said;
+    };
+    static TStopping Stop();
+    ~TWaylandLayerScreen() override;
+
+    // One animation per output, in the order the outputs came.
+    int Animations() const override;
+    // True when the compositor waits for a frame of this animation.
+    bool Wants(int animation) const override;
+    void Present(const TBitmap& frame, int animation) override;
+    // On the overlay, false at the first input, or once the keyboard it had
+    // went to another client. When the compositor has gone, says so and
+    // returns false.
+    bool Wait(std::chrono::microseconds duration) override;
+    bool Broken() const override;
+
+private:
+    TWaylandLayerScreen();
+    // Wait's work, and how it ended.
+    enum class TDispatch { Wanted, Ended, Broken };
+    TDispatch Dispatch(std::chrono::microseconds duration);
+    std::unique_ptr<TWaylandLayerState> state_;
+};

@@ -1,0 +1,202 @@
+#include "OverlayWindow.h"
+
+#include "ChosenScreen.h"
+#include "Covering.h"
+#include "DisplayName.h"
+#include "Monitors.h"
+#include "XcbAtom.h"
+#include "XcbReply.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The window's title, as every window manager reads it.
+constexpr char Title[] = "Metaballs";
+
+// How often a held keyboard or pointer is asked for again.
+constexpr std::chrono::milliseconds AskAgain{50};
+
+// The pointer's events that the grab reports, and those that end the overlay.
+constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+
+// True when the area covers one of the monitors whole (the screen, where it is one).
+bool CoversAMonitor(TArea area, const std::vector<TArea>& monitors, TArea screen)
+{
+    const auto covers = [&](TArea monitor) { return Intersection(area, monitor) == monitor; };
+    if (monitors.empty()) return covers(screen);
+    for (const TArea& monitor : monitors)
+        if (covers(monitor)) return true;
+    return false;
+}
+
+} // namespace
+
+TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, const std::string& programName)
+{
+    const std::string shown = DisplayToOpen(displayName);
+    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
+    const TScreenConnection opened = ConnectToScreen(shown);
+    xcb_connection_t* connection = opened.Connection;
+    if (opened.Screen == nullptr) {
+        xcb_disconnect(connection);
+        return {nullptr, opened.Error};
+    }
+    const xcb_screen_t* screen = opened.Screen;
+    std::unique_ptr<TOverlayWindow> overlay(new TOverlayWindow(connection, screen->root));
+    // The one that ran before ends, and lets the keyboard go, before this one grabs it.
+    overlay->claim_ = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay).Claim;
+
+    // A cursor of one pixel that shows nothing: its mask is all clear.
+    const xcb_pixmap_t nothing = xcb_generate_id(connection);
+    xcb_create_pixmap(connection, 1, nothing, screen->root, 1, 1);
+    overlay->cursor_ = xcb_generate_id(connection);
+    xcb_create_cursor(connection, overlay->cursor_, nothing, nothing, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(connection, nothing);
+
+    overlay->window_ = xcb_generate_id(connection);
+    // Black until the first frame, which comes at once; kept from the window
+    // manager, which would frame it, move it or stack it below its panels.
+    const std::uint32_t values[] = {screen->black_pixel, 1, XCB_EVENT_MASK_VISIBILITY_CHANGE, overlay->cursor_};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, overlay->window_, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+    const xcb_window_t window = overlay->window_;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
+                        8, sizeof Title - 1, Title);
+    // Instance and class, each ended by a zero byte.
+    const std::string windowClass = programName + '\0' + programName + '\0';
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
+    // The other windows' maps and restackings tell what comes over it.
+    const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &others);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    if (std::string refused = overlay->Grab(shown); !refused.empty()) return {nullptr, std::move(refused)};
+    // Where the pointer is as the overlay comes: its motion counts from there.
+    if (const auto pointer = Own(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)))
+        overlay->ending_.PointerEntered(pointer->root_x, pointer->root_y);
+    return {std::move(overlay), {}};
+}
+
+std::string TOverlayWindow::Grab(const std::string& shown)
+{
+    const auto deadline = std::chrono::steady_clock::now() + GrabTime;
+    std::uint8_t keyboard = XCB_GRAB_STATUS_ALREADY_GRABBED;
+    std::uint8_t pointer = XCB_GRAB_STATUS_ALREADY_GRABBED;
+    for (;;) {
+        // A window not yet viewable cannot be grabbed for: asked again, as for a held one.
+        if (keyboard != XCB_GRAB_STATUS_SUCCESS) {
+            const auto reply = Own(xcb_grab_keyboard_reply(
+                connection_, xcb_grab_keyboard(connection_, 0, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr));
+            keyboard = reply ? reply->status : std::uint8_t{XCB_GRAB_STATUS_NOT_VIEWABLE};
+        }
+        if (pointer != XCB_GRAB_STATUS_SUCCESS) {
+            const auto reply = Own(xcb_grab_pointer_reply(
+                connection_,
+                xcb_grab_pointer(connection_, 0, window_, PointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, cursor_,
+                                 XCB_CURRENT_TIME),
+                nullptr));
+            pointer = reply ? reply->status : std::uint8_t{XCB_GRAB_STATUS_NOT_VIEWABLE};
+        }
+        if (keyboard == XCB_GRAB_STATUS_SUCCESS && pointer == XCB_GRAB_STATUS_SUCCESS) return {};
+        if (xcb_connection_has_error(connection_) != 0) return "the X11 connection to display '" + shown + "' broke";
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(AskAgain);
+    }
+    const char* held = keyboard != XCB_GRAB_STATUS_SUCCESS ? "keyboard" : "pointer";
+    return std::string("another program holds the ") + held + " of display '" + shown +
+           "' (grabbed), so the overlay cannot take it";
+}
+
+bool TOverlayWindow::ComesOver(xcb_window_t window)
+{
+    const auto geometry = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    const auto where = Own(xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
+    if (!geometry || !root || !where) return false;
+    const TArea area{where->dst_x, where->dst_y, geometry->width, geometry->height};
+    if (!CoversAMonitor(area, MonitorsOf(connection_, root_), {0, 0, root->width, root->height})) return false;
+    // Above this one among the root's children, or none of them (the
+    // compositing overlay, over them all).
+    const auto tree = Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    const xcb_window_t* shown = std::find(children, end, window);
+    return shown == end || shown > std::find(children, end, window_);
+}
+
+void TOverlayWindow::Raise()
+{
+    if (Covering::WindowsOver(connection_, root_, window_).empty()) return;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection_);
+}
+
+bool TOverlayWindow::Ended(TReading reading)
+{
+    const auto next = [&] {
+        return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
+    };
+    bool restack = false;
+    while (const auto event = next()) {
+        switch (event->response_type & 0x7F) {
+        case XCB_KEY_PRESS:
+        case XCB_BUTTON_PRESS:
+            ending_.Pressed();
+            break;
+        case XCB_MOTION_NOTIFY: {
+            const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(*event);
+            ending_.PointerMoved(motion.root_x, motion.root_y);
+            break;
+        }
+        case XCB_VISIBILITY_NOTIFY:
+            restack = restack || reinterpret_cast<const xcb_visibility_notify_event_t&>(*event).state != XCB_VISIBILITY_UNOBSCURED;
+            break;
+        case XCB_MAP_NOTIFY: {
+            const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(*event);
+            if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window)) ended_ = true;
+            restack = true;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+            restack = true;
+            break;
+        default:
+            if (claim_ && claim_->TakenAway(*event)) ended_ = true;
+            break;
+        }
+    }
+    if (restack && !ended_) Raise();
+    return ended_ || ending_.Ended();
+}
+
+TOverlayWindow::~TOverlayWindow()
+{
+    claim_.reset();
+    if (xcb_connection_has_error(connection_) == 0) {
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+        if (cursor_ != XCB_NONE) xcb_free_cursor(connection_, cursor_);
+    }
+    xcb_disconnect(connection_);
+}
+
+void TOverlayWindow::FitRoot()
+{
+    const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    if (!root) return;
+    const std::uint32_t size[] = {root->width, root->height};
+    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection_);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+// What a claim is on a screen: its one desktop background, or its one overlay.
+enum class TClaimed { Background, Overlay };
+
+// The one desktop background (or overlay) of an X display screen, whichever
+// viewer draws it: a manager selection as the ICCCM describes them (its
+// section 2.8), named _METABALLS_BACKGROUND_S (_METABALLS_OVERLAY_S) and the
+// screen's number, held by a small window of its own. One that starts takes
+// the selection over, as window managers do with --replace; the one that
+// held it sees it taken and ends, and its window goes with it.
+class TScreenClaim {
+public:
+    // What held the selection before.
+    enum class TEarlier { None, Ended, StillRunning };
+    struct TTaking {
+        std::unique_ptr<TScreenClaim> Claim;
+        TEarlier Earlier = TEarlier::None;
+    };
+    // How long an earlier holder is given to end once its selection is taken.
+    static constexpr std::chrono::seconds EndingTime{5};
+
+    // Takes the selection of the screen whose root this is, on this
+    // connection, and waits for an earlier holder's window to go. Events of
+    // the connection's other windows that come meanwhile stay queued.
+    static TTaking Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed);
+    ~TScreenClaim();
+    TScreenClaim(const TScreenClaim&) = delete;
+    TScreenClaim& operator=(const TScreenClaim&) = delete;
+
+    // True for the event that says another program took the selection.
+    bool TakenAway(const xcb_generic_event_t& event) const;
+
+private:
+    TScreenClaim(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t selection)
+        : connection_(connection), window_(window), selection_(selection)
+    {
+    }
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    xcb_atom_t selection_;
+};
