@@ -3,7 +3,7 @@
 #include "MonitorLayout.h"
 #include "platform/NativePixels.h"
 #include "OverlayText.h"
-#include "platform/ForeignWindow.h"
+#include "platform/SaverCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,9 @@
 #include "platform/SaverScreens.h"
 
-#include "platform/DesktopBackground.h"
 #include "platform/EndingSignals.h"
-#include "platform/ForeignWindow.h"
 #include "platform/SaverCommandLine.h"
 #include "platform/WaylandLayerScreen.h"
-#include "platform/X11Overlay.h"
+#include "platform/X11Screens.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +20,7 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    if (!onWayland) {
-        switch (request.Target) {
-        case TSaverTarget::GivenWindow: return TForeignWindow::Open(request, programName);
-        case TSaverTarget::Overlay: return TX11Overlay::Open(request, programName);
-        case TSaverTarget::Background:
-        case TSaverTarget::StopBackground: return TDesktopBackground::Open(request, programName);
-        }
-    }
+    if (!onWayland) return OpenX11Screen(request, programName);
     if (request.Target == TSaverTarget::StopBackground) {
         const TEndingSignals signals{EndProgramAtOnce};
         TWaylandLayerScreen::TStopping stopping = TWaylandLayerScreen::Stop();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "WindowShow.h"
+#include "platform/EndingSignals.h"
+
+#include <xcb/xcb.h>
+
+#include <cstddef>
+
+// What one of the saver's X11 screens adds to the show of its window: the
+// ending signals, caught from the moment it is made, before any display
+// is opened; the screen's own window, where it makes one, which goes only
+// after the frames put into it; which animations it wants; and the hooks
+// into the show's events and wait. As it stands it adds nothing, as for a
+// window another program owns.
+class TScreenPart : public TWindowShowHooks {
+public:
+    TScreenPart() = default;
+    TScreenPart(const TScreenPart&) = delete;
+    TScreenPart& operator=(const TScreenPart&) = delete;
+
+    // The show, once it is there; it goes before the part.
+    void Attach(TWindowShow& show) { show_ = &show; }
+    virtual bool Wants(std::size_t) const { return true; }
+
+    TEventUse Handle(const xcb_generic_event_t&) override { return TEventUse::NotTaken; }
+    void MonitorsChanged() override {}
+    void PartsChanged() override {}
+    bool AnyWanted() const override { return true; }
+    int OtherConnection() const override { return -1; }
+    bool OtherEnds(TReading) override { return false; }
+
+protected:
+    TWindowShow& Show() const { return *show_; }
+
+private:
+    TEndingSignals signals_{EndProgramAtOnce};
+    TWindowShow* show_ = nullptr;
+};

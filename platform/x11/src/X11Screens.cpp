@@ -1,0 +1,16 @@
+#include "platform/X11Screens.h"
+
+#include "DesktopBackground.h"
+#include "ForeignWindow.h"
+#include "X11Overlay.h"
+
+TSaverScreenOpening OpenX11Screen(const TSaverRequest& request, const std::string& programName)
+{
+    switch (request.Target) {
+    case TSaverTarget::GivenWindow: return OpenForeignWindow(request, programName);
+    case TSaverTarget::Overlay: return OpenX11Overlay(request, programName);
+    case TSaverTarget::Background:
+    case TSaverTarget::StopBackground: break;
+    }
+    return OpenDesktopBackground(request, programName);
+}
