@@ -2,6 +2,7 @@
 
 #include "ChosenScreen.h"
 #include "DisplayName.h"
+#include "OwnWindow.h"
 #include "XcbAtom.h"
 #include "XcbReply.h"
 
@@ -21,9 +22,6 @@ void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* pro
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, property), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
 }
-
-// The window's title, as every window manager reads it.
-constexpr char Title[] = "Metaballs";
 
 // WM_HINTS with only the input hint set, to false: the window takes no focus.
 constexpr std::uint32_t InputHint = 1;
@@ -48,14 +46,9 @@ template <typename Event> bool OfAChild(const xcb_generic_event_t& event, xcb_wi
 
 TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
 {
-    const std::string shown = DisplayToOpen(displayName);
-    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    const TScreenConnection opened = ConnectToScreen(shown);
+    const TScreenConnection opened = OwnWindow::Connect(displayName);
+    if (opened.Screen == nullptr) return {nullptr, opened.Error};
     xcb_connection_t* connection = opened.Connection;
-    if (opened.Screen == nullptr) {
-        xcb_disconnect(connection);
-        return {nullptr, opened.Error};
-    }
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
     // The one that ran before ends before this one draws.
@@ -72,13 +65,7 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
-                        8, sizeof Title - 1, Title);
-    // Instance and class, each ended by a zero byte.
-    const std::string windowClass = programName + '\0' + programName + '\0';
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
+    OwnWindow::Name(connection, window, programName);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, NoFocusHints);
     SetAtoms(connection, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
     SetAtoms(connection, window, "_NET_WM_STATE",
@@ -176,11 +163,4 @@ TDesktopWindow::~TDesktopWindow()
     xcb_disconnect(connection_);
 }
 
-void TDesktopWindow::FitRoot()
-{
-    const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
-    if (!root) return;
-    const std::uint32_t size[] = {root->width, root->height};
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_flush(connection_);
-}
+void TDesktopWindow::FitRoot() { OwnWindow::FitRoot(connection_, window_, root_); }

@@ -4,6 +4,7 @@
 #include "Covering.h"
 #include "DisplayName.h"
 #include "Monitors.h"
+#include "OwnWindow.h"
 #include "XcbAtom.h"
 #include "XcbReply.h"
 
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The window's title, as every window manager reads it.
-constexpr char Title[] = "Metaballs";
 
 // How often a held keyboard or pointer is asked for again.
 constexpr std::chrono::milliseconds AskAgain{50};
@@ -37,14 +35,9 @@ bool CoversAMonitor(TArea area, const std::vector<TArea>& monitors, TArea screen
 
 TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, const std::string& programName)
 {
-    const std::string shown = DisplayToOpen(displayName);
-    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
-    const TScreenConnection opened = ConnectToScreen(shown);
+    const TScreenConnection opened = OwnWindow::Connect(displayName);
+    if (opened.Screen == nullptr) return {nullptr, opened.Error};
     xcb_connection_t* connection = opened.Connection;
-    if (opened.Screen == nullptr) {
-        xcb_disconnect(connection);
-        return {nullptr, opened.Error};
-    }
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TOverlayWindow> overlay(new TOverlayWindow(connection, screen->root));
     // The one that ran before ends, and lets the keyboard go, before this one grabs it.
@@ -65,19 +58,13 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     const xcb_window_t window = overlay->window_;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
-                        8, sizeof Title - 1, Title);
-    // Instance and class, each ended by a zero byte.
-    const std::string windowClass = programName + '\0' + programName + '\0';
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
+    OwnWindow::Name(connection, window, programName);
     // The other windows' maps and restackings tell what comes over it.
     const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &others);
     xcb_map_window(connection, window);
     xcb_flush(connection);
-    if (std::string refused = overlay->Grab(shown); !refused.empty()) return {nullptr, std::move(refused)};
+    if (std::string refused = overlay->Grab(DisplayToOpen(displayName)); !refused.empty()) return {nullptr, std::move(refused)};
     // Where the pointer is as the overlay comes: its motion counts from there.
     if (const auto pointer = Own(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)))
         overlay->ending_.PointerEntered(pointer->root_x, pointer->root_y);
@@ -192,11 +179,4 @@ TOverlayWindow::~TOverlayWindow()
     xcb_disconnect(connection_);
 }
 
-void TOverlayWindow::FitRoot()
-{
-    const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
-    if (!root) return;
-    const std::uint32_t size[] = {root->width, root->height};
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_flush(connection_);
-}
+void TOverlayWindow::FitRoot() { OwnWindow::FitRoot(connection_, window_, root_); }
