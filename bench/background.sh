@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The desktop's background beside the screensaver mode on the root window,
-# each viewer at its default pace in a private Xvfb (1024 x 768) under
+# The desktop's background and the overlay beside the screensaver mode on
+# the root window, each viewer at its default pace in a private Xvfb (1024 x 768) under
 # openbox, with and without xcompmgr: the share of a core the program and
 # the X server (and the compositing manager, where one runs) used over a few
 # seconds, in interleaved rounds. Usage: bench/background.sh [BUILD-DIRECTORY]
@@ -33,7 +33,7 @@ for composited in no yes; do
   fi
   for viewer in orlume quellet; do
     line="  $viewer, xcompmgr: $composited:"
-    for mode in --root --background; do
+    for mode in --root --background --overlay; do
       figures=""
       for round in $(seq "$rounds"); do
         "$build/$viewer/$viewer" "$mode" 2>/dev/null &

@@ -3,7 +3,8 @@
 # runs as root): the share of a core that orlume's animating window and
 # orlume's desktop background use while shown, and while nothing shows them
 # (the window's workspace hidden; the background under a fullscreen window
-# on one output, the other output gone). Usage: bench/wayland.sh [BUILD-DIRECTORY]
+# on one output, the other output gone); and the overlay beside the
+# background at the default pace. Usage: bench/wayland.sh [BUILD-DIRECTORY]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/processor.sh
@@ -44,6 +45,19 @@ hidden="$(share "$window")"
 echo "orlume's window, animating: shown $shown of a core, its workspace hidden $hidden"
 kill "$window"
 swaymsg workspace 1 >/dev/null
+
+# At the default pace, the overlay beside the background, each shown on both outputs.
+line="at the default pace, shown on both outputs:"
+for mode in --background --overlay; do
+  "$build/orlume/orlume" "$mode" 2>/dev/null &
+  program=$!
+  pids+=("$program")
+  sleep 1
+  line+=" orlume $mode $(share "$program") of a core;"
+  kill "$program"
+  wait "$program" 2>/dev/null || true
+done
+echo "$line"
 
 "$build/orlume/orlume" --background --delay 0 2>/dev/null &
 background=$!
