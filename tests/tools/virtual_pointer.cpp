@@ -83,6 +83,11 @@ int main(int argc, char** argv)
         // One action at a time, as a hand gives them.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Gone with the connection; the proxies are this side's to free.
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    zwlr_virtual_pointer_manager_v1_destroy(globals.manager);
+    if (globals.seat != nullptr) wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
