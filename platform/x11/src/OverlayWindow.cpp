@@ -1,11 +1,9 @@
 #include "OverlayWindow.h"
 
-#include "ChosenScreen.h"
 #include "Covering.h"
 #include "DisplayName.h"
 #include "Monitors.h"
 #include "OwnWindow.h"
-#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <algorithm>

@@ -115,11 +115,9 @@ void TWindowShow::HandleEvents()
     while (!gone_) {
         const auto event = pending_ ? std::move(pending_) : Own(xcb_poll_for_event(connection_));
         if (!event) break;
-        switch (hooks_.Handle(*event)) {
-        case TEventUse::NotTaken: break;
-        case TEventUse::Taken: continue;
-        case TEventUse::CoveringChanged: coveringChanged_ = true; continue;
-        case TEventUse::EndsShow: gone_ = true; continue;
+        if (hooks_.Handle(*event) == TEventUse::CoveringChanged) {
+            coveringChanged_ = true;
+            continue;
         }
         // Errors end no program here, such as one for a request on a window
         // that has just gone; the events say what happened.

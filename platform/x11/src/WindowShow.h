@@ -16,8 +16,9 @@
 #include <vector>
 
 // What an event not about the shown window, its ancestors or the monitors
-// is to the screen that shows it.
-enum class TEventUse { NotTaken, Taken, CoveringChanged, EndsShow };
+// is to the screen that shows it: none of its own, or one of its own that
+// changed what covers the animations' parts.
+enum class TEventUse { NotTaken, CoveringChanged };
 
 // What a screen adds to the show of its window: events of its own, parts
 // that nothing shows, and a connection of its own to wait on.

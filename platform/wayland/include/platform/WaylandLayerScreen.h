@@ -51,9 +51,9 @@ public:
     // True when the compositor waits for a frame of this animation.
     bool Wants(int animation) const override;
     void Present(const TBitmap& frame, int animation) override;
-    // On the overlay, false at the first input, or once the keyboard it had
-    // went to another client. When the compositor has gone, says so and
-    // returns false.
+    // On the overlay, false at the first input, once the keyboard it had
+    // went to another client, or once a screen locker known to show below
+    // it runs. When the compositor has gone, says so and returns false.
     bool Wait(std::chrono::microseconds duration) override;
     bool Broken() const override;
 
