@@ -5,6 +5,7 @@
 #include "viewers.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -51,16 +52,29 @@ protected:
     std::string focused_;
 };
 
+// True when the cursor the screen shows now has a pixel that is not wholly clear.
+bool CursorShows(Display* display)
+{
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr) return true;
+    bool shows = false;
+    for (int pixel = 0; pixel < image->width * image->height; ++pixel) shows = shows || (image->pixels[pixel] >> 24) != 0;
+    XFree(image);
+    return shows;
+}
+
 class X11Overlay : public OverlayFixture, public ::testing::TestWithParam<TViewerUnderTest> {};
 
 // The whole screen is the overlay's frame, moving, the window hidden under
-// it; it holds the keyboard. A key ends it with 0, the keyboard is free
-// again and the window that had the focus has it still.
+// it; it holds the keyboard, and no cursor shows. A key ends it with 0, the
+// keyboard is free again and the window that had the focus has it still.
 TEST_P(X11Overlay, ShowsOverEveryWindowUntilAKeyAndGivesTheFocusBack)
 {
+    EXPECT_TRUE(CursorShows(x_.Connection())) << "the window's own cursor";
     const ChildProcess overlay(Overlay(GetParam()), -1, SaidFile(x_));
     WaitForOverlay(GetParam(), overlay);
     EXPECT_TRUE(KeyboardHeld(x_.Connection()));
+    EXPECT_FALSE(CursorShows(x_.Connection())) << "a cursor over the overlay";
     RunCommand("xdotool key a");
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
     EXPECT_FALSE(KeyboardHeld(x_.Connection()));

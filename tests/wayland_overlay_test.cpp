@@ -153,6 +153,28 @@ TEST_F(WaylandOverlayInItsSession, GivesWayToAScreenLockerStartedAfterIt)
     for (const OutputUnderTest& output : Outputs) WaitForOutput(output, green, lock);
 }
 
+// Where the pointer is over the background, sway draws its cursor there;
+// over the overlay, none shows.
+TEST_F(WaylandOverlayInItsSession, ShowsNoCursor)
+{
+    // The frame with the cursor drawn in, read while a pointer is in the
+    // seat (sway shows none without one) at the middle of the first output.
+    const auto cursorDrawn = [&](const TViewerUnderTest& viewer, const ChildProcess& program, const char* moves) {
+        WaitForOverlay(viewer, program);
+        const ChildProcess pointer = Start({VIRTUAL_POINTER_PATH, "move", moves, "0", "hold", "10000"});
+        EXPECT_TRUE(WaitUntil([&] { return sway_.Message("-t get_inputs").find("\"type\": \"pointer\"") != std::string::npos; },
+                              PictureTime));
+        return FrameCheck(viewer, Outputs[0])(sway_.Grab(Outputs[0].name, SwaySession::TCursor::Drawn)) != "";
+    };
+    {
+        const ChildProcess background = Start({QUELLET_PATH, "--background"});
+        EXPECT_TRUE(cursorDrawn(Quellet, background, "500")) << "no cursor over the background: this cannot see one";
+    }
+    const ChildProcess overlay = Start({QUELLET_PATH, "--overlay"});
+    EXPECT_FALSE(cursorDrawn(Quellet, overlay, "1"));
+    EXPECT_TRUE(overlay.Running()) << Said();
+}
+
 // The stop command of the background ends it too, with 0.
 TEST_F(WaylandOverlayInItsSession, EndsAtTheStopCommand)
 {

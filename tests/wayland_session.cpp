@@ -117,12 +117,12 @@ std::vector<std::string> SwaySession::Environment() const
     return {"env", "-u", "DISPLAY", "XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + display_, "SWAYSOCK=" + socket_};
 }
 
-Shot SwaySession::Grab(const std::string& output) const
+Shot SwaySession::Grab(const std::string& output, TCursor cursor) const
 {
     const std::string file = runtimeDir_ + "/shot.ppm";
     std::string command;
     for (const std::string& word : Environment()) command += word + " ";
-    RunCommand(command + "grim -t ppm -o " + output + " " + file);
+    RunCommand(command + "grim -t ppm " + (cursor == TCursor::Drawn ? "-c " : "") + "-o " + output + " " + file);
     Shot shot = ReadPpm(file);
     std::remove(file.c_str());
     return shot;

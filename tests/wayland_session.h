@@ -21,8 +21,10 @@ public:
 
     // "env" and the variables that name the compositor, to start a command with.
     std::vector<std::string> Environment() const;
-    // What an output shows, in its device pixels, read with grim.
-    Shot Grab(const std::string& output) const;
+    // What an output shows, in its device pixels, read with grim; with the
+    // cursor drawn in, where one shows, when asked for.
+    enum class TCursor { Left, Drawn };
+    Shot Grab(const std::string& output, TCursor cursor = TCursor::Left) const;
     // Runs a sway command (swaymsg) and returns what it printed.
     std::string Message(const std::string& command) const;
     const std::string& RuntimeDir() const { return runtimeDir_; }

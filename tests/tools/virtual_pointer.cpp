@@ -1,8 +1,9 @@
 // A pointer of the tests' own for a Wayland compositor that offers virtual
 // pointers (sway): it comes into the seat, does what its arguments say, in
 // order, and goes. "move DX DY" moves it by so many pixels, "click" presses
-// and lets go of the left button, "wheel" turns the wheel a step. Exits
-// with 1 where the compositor or the protocol cannot be had.
+// and lets go of the left button, "wheel" turns the wheel a step, "hold MS"
+// keeps it in the seat, doing nothing, so many milliseconds. Exits with 1
+// where the compositor or the protocol cannot be had.
 #include "virtual-pointer-client-protocol.h"
 
 #include <wayland-client.h>
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
             zwlr_virtual_pointer_v1_button(pointer, Now(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
         } else if (action == "wheel") {
             zwlr_virtual_pointer_v1_axis(pointer, Now(), WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(10));
+        } else if (action == "hold" && at + 1 < argc) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[at + 1])));
+            ++at;
+            continue;
         } else {
             std::fprintf(stderr, "virtual_pointer: what is '%s'?\n", action.c_str());
             return 1;
