@@ -177,3 +177,22 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     }
     return true;
 }
+
+std::vector<int> SharedMemoryCreatedBy(int pid)
+{
+    // A line of the kernel's table: key, id, permissions, size, creator's pid, ...
+    std::istringstream table(FileText("/proc/sysvipc/shm"));
+    std::string line;
+    std::getline(table, line);
+    std::vector<int> found;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        long key = 0;
+        int id = 0;
+        std::string permissions;
+        long size = 0;
+        int creator = 0;
+        if (fields >> key >> id >> permissions >> size >> creator && creator == pid) found.push_back(id);
+    }
+    return found;
+}

@@ -65,3 +65,7 @@ void Pause(std::chrono::milliseconds duration);
 // Waits until the condition holds or the time is up; returns whether it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds every = std::chrono::milliseconds(20));
+
+// The shared memory segments in the system that this process created, by
+// their ids: none may stay once the process and its connections are gone.
+std::vector<int> SharedMemoryCreatedBy(int pid);

@@ -1,0 +1,196 @@
+#include "x_windows.h"
+
+#include "child_process.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string found = RunCommand("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        if (!found.empty()) return std::stoul(found);
+        Pause(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent)
+{
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window window = XCreateWindow(display, parent != 0 ? parent : DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
+{
+    XVisualInfo visual{};
+    if (XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual) == 0) return 0;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual.visual, AllocNone);
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, 32, InputOutput, visual.visual,
+                                        CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // the request comes from a pager or such, not the application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
+void MoveWindow(_XDisplay* display, unsigned long window, int x, int y)
+{
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
+void UnmapWindow(_XDisplay* display, unsigned long window)
+{
+    XUnmapWindow(display, window);
+    XSync(display, False);
+}
+
+void MapWindow(_XDisplay* display, unsigned long window)
+{
+    XMapWindow(display, window);
+    XSync(display, False);
+}
+
+void LowerWindow(_XDisplay* display, unsigned long window)
+{
+    XLowerWindow(display, window);
+    XSync(display, False);
+}
+
+std::vector<unsigned long> ClientsWithSharedMemoryAlone(Display* display)
+{
+    std::vector<unsigned long> found;
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (XResQueryClients(display, &count, &clients) == 0) return found;
+    const Atom segments = XInternAtom(display, "ShmSeg", False);
+    const Atom windows = XInternAtom(display, "WINDOW", False);
+    for (int i = 0; i < count; ++i) {
+        int types = 0;
+        XResType* held = nullptr;
+        if (XResQueryClientResources(display, clients[i].resource_base, &types, &held) == 0) continue;
+        int segmentCount = 0;
+        int windowCount = 0;
+        for (int t = 0; t < types; ++t) {
+            if (held[t].resource_type == segments) segmentCount = static_cast<int>(held[t].count);
+            if (held[t].resource_type == windows) windowCount = static_cast<int>(held[t].count);
+        }
+        XFree(held);
+        if (segmentCount > 0 && windowCount == 0) found.push_back(clients[i].resource_base);
+    }
+    XFree(clients);
+    return found;
+}
+
+void KillClient(Display* display, unsigned long resourceBase)
+{
+    XKillClient(display, resourceBase);
+    XSync(display, False);
+}
+
+void GrabServer(_XDisplay* display)
+{
+    XGrabServer(display);
+    XSync(display, False);
+}
+
+void UngrabServer(_XDisplay* display)
+{
+    XUngrabServer(display);
+    XSync(display, False);
+}
+
+void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height)
+{
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
+}
+
+std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<WindowBox> boxes;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return boxes;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0)
+            boxes.push_back({children[i], {attributes.x, attributes.y, attributes.width, attributes.height}});
+    }
+    if (children != nullptr) XFree(children);
+    return boxes;
+}
+
+int ShownTopLevelWindows(_XDisplay* display)
+{
+    int shown = 0;
+    for (const WindowBox& child : ChildWindows(display, DefaultRootWindow(display))) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, child.id, &attributes) != 0 && attributes.map_state == IsViewable) ++shown;
+    }
+    return shown;
+}
+
+WindowBox RootPosition(_XDisplay* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+    return {window, {x, y, attributes.width, attributes.height}};
+}
+
+unsigned long ScreenRoot(_XDisplay* display) { return DefaultRootWindow(display); }
+unsigned long ScreenRoot(_XDisplay* display, int screen) { return RootWindow(display, screen); }
+
+bool ScreenIsComposited(_XDisplay* display)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+}
+
+bool WindowExists(_XDisplay* display, unsigned long window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0;
+}
+
+void DestroyWindow(_XDisplay* display, unsigned long window)
+{
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
