@@ -31,8 +31,7 @@ void StartCompositor(const XSession& x, TCompositor kind, std::optional<ChildPro
 {
     if (kind == TCompositor::None) return;
     compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
-    const auto end = std::chrono::steady_clock::now() + PictureTime;
-    while (!ScreenIsComposited(x.Connection()) && compositor->Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+    WaitUntil([&] { return ScreenIsComposited(x.Connection()) || !compositor->Running(); }, PictureTime);
 }
 
 // Started after an ordinary window, the background goes below it: the

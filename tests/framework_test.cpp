@@ -151,14 +151,10 @@ protected:
         ASSERT_NE(window, 0u) << "the framework names no window";
         const TPlacement placement = PlacementIn(kind, ScreenWidth, ScreenHeight);
         const auto picture = [&] { return Grab(x_.Connection(), window, 0, 0, ScreenWidth, ScreenHeight); };
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot = picture();
-        while (!WhatIsWrongWithFrame(shot, kind, placement).empty() && std::chrono::steady_clock::now() < deadline) {
-            Pause(50ms);
-            shot = picture();
-        }
+        Shot shot;
+        WaitUntil([&] { return WhatIsWrongWithFrame(shot = picture(), kind, placement).empty(); }, PictureTime, 50ms);
         ASSERT_EQ(WhatIsWrongWithFrame(shot, kind, placement), "") << Log();
-        while (picture() == shot && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+        WaitUntil([&] { return picture() != shot; }, PictureTime);
         EXPECT_NE(picture(), shot) << "the blobs move";
         EXPECT_FALSE(Ended(pid)) << Log();
     }
@@ -218,10 +214,8 @@ protected:
         }
         command.insert(command.end(), {"xscreensaver", "-no-splash", "-verbose"});
         daemon_.emplace(command, -1, home_ + "/daemon.log");
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (Command("-version").find("XScreenSaver") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-               daemon_->Running())
-            Pause(50ms);
+        WaitUntil([&] { return Command("-version").find("XScreenSaver") != std::string::npos || !daemon_->Running(); }, PictureTime,
+                  50ms);
         ASSERT_NE(Command("-version").find("XScreenSaver"), std::string::npos) << Log();
     }
 
@@ -261,20 +255,23 @@ protected:
         // Selecting the entry that runs starts it anew; the new process is the one wanted.
         const std::set<int> before = ProcessesOf(program);
         Command("-select " + std::to_string(index + 1));
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const int pid : ProcessesOf(program)) {
-                if (before.count(pid) != 0) continue;
-                // The daemon runs its programs through its graphics helper.
-                const int parent = ParentOf(pid);
-                EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
-                EXPECT_EQ(ParentOf(parent), daemon_->Pid()) << "the helper of the daemon";
-                return pid;
-            }
-            Pause(50ms);
+        int started = -1;
+        WaitUntil(
+            [&] {
+                for (const int pid : ProcessesOf(program))
+                    if (before.count(pid) == 0) started = pid;
+                return started > 0;
+            },
+            PictureTime, 50ms);
+        if (started < 0) {
+            ADD_FAILURE() << "the daemon runs no " << entry.name << " for entry " << index + 1 << Log();
+            return -1;
         }
-        ADD_FAILURE() << "the daemon runs no " << entry.name << " for entry " << index + 1 << Log();
-        return -1;
+        // The daemon runs its programs through its graphics helper.
+        const int parent = ParentOf(started);
+        EXPECT_EQ(NameOf(parent), "xscreensaver-gf") << "the parent of " << entry.name;
+        EXPECT_EQ(ParentOf(parent), daemon_->Pid()) << "the helper of the daemon";
+        return started;
     }
 
     std::string home_;
@@ -380,15 +377,13 @@ protected:
 TEST_P(XSecureLock, RunsTheViewerInItsWindowAndEndsItWhenItEnds)
 {
     int pid = -1;
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (std::chrono::steady_clock::now() < deadline && lock_->Running()) {
-        const std::set<int> found = ProcessesOf(program_);
-        if (!found.empty()) {
-            pid = *found.begin();
-            break;
-        }
-        Pause(50ms);
-    }
+    WaitUntil(
+        [&] {
+            const std::set<int> found = ProcessesOf(program_);
+            if (!found.empty()) pid = *found.begin();
+            return pid > 0 || !lock_->Running();
+        },
+        PictureTime, 50ms);
     ASSERT_GT(pid, 0) << "xsecurelock runs no " << std::get<1>(GetParam()).name << Log();
     ExpectDrawing(pid, std::get<1>(GetParam()).kind);
     kill(lock_->Pid(), SIGTERM);

@@ -22,13 +22,13 @@ inline std::string SaidIn(const XSession& x) { return FileText(SaidFile(x)); }
 inline Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
                     const ChildProcess& program)
 {
-    const auto picture = [&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); };
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    Shot shot = picture();
-    while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
-        Pause(std::chrono::milliseconds(20));
-        shot = picture();
-    }
+    Shot shot;
+    WaitUntil(
+        [&] {
+            shot = Grab(x.Connection(), window, area.left, area.top, area.width, area.height);
+            return wrong(shot).empty() || !program.Running();
+        },
+        PictureTime);
     EXPECT_EQ(wrong(shot), "") << SaidIn(x);
     EXPECT_TRUE(program.Running()) << SaidIn(x);
     return shot;

@@ -38,10 +38,7 @@ TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
     Shot shot = WaitForPicture(x, window, shown, wrong, saver.Program());
     // Frame after frame reaches the window, for longer than it took to freeze.
     for (int frame = 0; frame < 50 && saver.Program().Running(); ++frame) {
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == shot &&
-               std::chrono::steady_clock::now() < deadline)
-            Pause(20ms);
+        WaitUntil([&] { return Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) != shot; }, PictureTime);
         Shot next = WaitForPicture(x, window, shown, wrong, saver.Program());
         ASSERT_NE(next, shot) << "frame " << frame << saver.Said();
         shot = next;
@@ -74,10 +71,7 @@ TEST(SaverWindows, DrawInTheLargestWindowTheServerTakes)
         return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top - shown.top});
     };
     const Shot first = WaitForPicture(x, window, shown, wrong, saver.Program());
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) == first &&
-           std::chrono::steady_clock::now() < deadline)
-        Pause(20ms);
+    WaitUntil([&] { return Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) != first; }, PictureTime);
     EXPECT_NE(Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height), first) << saver.Said();
     kill(saver.Program().Pid(), SIGTERM);
     EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
@@ -119,11 +113,9 @@ TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
                    savers.back()->Program());
     // Each saver makes its segments once it has found the window: every one
     // has it before it goes, so each ends for the window's going alone.
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
     for (const auto& saver : savers) {
-        while (SharedMemoryCreatedBy(saver->Program().Pid()).empty() && saver->Program().Running() &&
-               std::chrono::steady_clock::now() < deadline)
-            Pause(20ms);
+        const ChildProcess& program = saver->Program();
+        WaitUntil([&] { return !SharedMemoryCreatedBy(program.Pid()).empty() || !program.Running(); }, PictureTime);
         ASSERT_FALSE(SharedMemoryCreatedBy(saver->Program().Pid()).empty()) << saver->Said();
     }
     DestroyWindow(x.Connection(), window);

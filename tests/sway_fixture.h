@@ -43,12 +43,13 @@ protected:
     Shot WaitForOutput(const OutputUnderTest& output, const std::function<std::string(const Shot&)>& wrong,
                        const ChildProcess& program) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-        Shot shot = sway_.Grab(output.name);
-        while (!wrong(shot).empty() && std::chrono::steady_clock::now() < deadline && program.Running()) {
-            Pause(std::chrono::milliseconds(20));
-            shot = sway_.Grab(output.name);
-        }
+        Shot shot;
+        WaitUntil(
+            [&] {
+                shot = sway_.Grab(output.name);
+                return wrong(shot).empty() || !program.Running();
+            },
+            PictureTime);
         EXPECT_EQ(wrong(shot), "") << output.name << ": " << Said();
         EXPECT_TRUE(program.Running()) << Said();
         return shot;

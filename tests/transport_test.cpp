@@ -156,8 +156,7 @@ TEST_F(Viewer, SmoothPictureAtAFractionalScaleIsPaintedByTheToolkit)
 TEST_F(Viewer, SmoothPictureShowsAndMovesOnTheScreenUnderACompositingManager)
 {
     const ChildProcess compositor({"xcompmgr"}, -1, x_.RuntimeDir() + "/compositor.stderr");
-    const auto end = std::chrono::steady_clock::now() + PictureTime;
-    while (!ScreenIsComposited(x_.Connection()) && compositor.Running() && std::chrono::steady_clock::now() < end) Pause(20ms);
+    WaitUntil([&] { return ScreenIsComposited(x_.Connection()) || !compositor.Running(); }, PictureTime);
     ASSERT_TRUE(ScreenIsComposited(x_.Connection())) << "xcompmgr holds the screen";
     Start(ORLUME_PATH);
     Key("space");

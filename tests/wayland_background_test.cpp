@@ -115,10 +115,8 @@ TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndGoesOnWhereOneD
     for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Orlume, output), program);
     const ChildProcess window = Start({"env", "QT_QPA_PLATFORM=wayland", QUELLET_PATH});
     // Refused ("No matching node") until the window is mapped.
-    const auto deadline = std::chrono::steady_clock::now() + PictureTime;
-    while (sway_.Message("'[app_id=\"quellet\"] fullscreen enable global'").find("\"success\": true") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        Pause(20ms);
+    WaitUntil([&] { return sway_.Message("'[app_id=\"quellet\"] fullscreen enable global'").find("\"success\": true") != std::string::npos; },
+              PictureTime);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing where nothing shows it";
 
     // Tiled again, the window covers the first output only.
