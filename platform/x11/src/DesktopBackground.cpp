@@ -2,7 +2,6 @@
 
 #include "Covering.h"
 #include "DesktopWindow.h"
-#include "DisplayName.h"
 #include "MonitorLayout.h"
 #include "ShownScreen.h"
 
@@ -71,16 +70,10 @@ TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const st
 {
     // The part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TDesktopPart>();
-    if (request.Target == TSaverTarget::StopBackground) {
-        TDesktopWindow::TStopping stopping = TDesktopWindow::Stop(request.DisplayName);
-        return {nullptr, std::move(stopping.Said), stopping.Status};
-    }
     TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
     if (!desktop.Value) return {nullptr, std::move(desktop.Error), 1};
     part->desktop = std::move(desktop.Value);
-    TOpening<TWindowFrames> frames =
-        TWindowFrames::Open(request.DisplayName, part->desktop->Window(), TFrameTransports::SharedMemoryOrConnection,
-                            TWindowEvents::Watched, TShownScreen::BandsInFlight, part->desktop->Connection());
-    return TShownScreen::Open(std::move(part), std::move(frames),
-                              {programName, DisplayToOpen(request.DisplayName), request.FrameRate, TOtherWindows::Watched});
+    const xcb_window_t window = part->desktop->Window();
+    xcb_connection_t* maker = part->desktop->Connection();
+    return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Watched);
 }

@@ -5,6 +5,5 @@
 
 #include <string>
 
-// The saver's screen as the X11 desktop's background, or, for the request
-// to end it, the end of the background and the overlay that run.
+// The saver's screen as the X11 desktop's background.
 TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const std::string& programName);

@@ -1,7 +1,5 @@
 #include "DesktopWindow.h"
 
-#include "ChosenScreen.h"
-#include "DisplayName.h"
 #include "OwnWindow.h"
 #include "XcbAtom.h"
 #include "XcbReply.h"
@@ -84,30 +82,6 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     xcb_map_window(connection, window);
     xcb_flush(connection);
     return {std::move(desktop), {}};
-}
-
-TDesktopWindow::TStopping TDesktopWindow::Stop(const std::string& displayName)
-{
-    const std::string shown = DisplayToOpen(displayName);
-    if (shown.empty()) return {1, "no display to open: DISPLAY is not set"};
-    const TScreenConnection opened = ConnectToScreen(shown);
-    TStopping stopping;
-    if (opened.Screen == nullptr) {
-        stopping = {1, opened.Error};
-    } else {
-        // Each taken over, then let go at once.
-        bool ended = false;
-        for (const TClaimed claimed : {TClaimed::Background, TClaimed::Overlay}) {
-            const TScreenClaim::TEarlier earlier = TScreenClaim::Take(opened.Connection, opened.Screen->root, opened.Number, claimed).Earlier;
-            ended = ended || earlier == TScreenClaim::TEarlier::Ended;
-            if (earlier == TScreenClaim::TEarlier::StillRunning)
-                stopping = {1, std::string(claimed == TClaimed::Background ? "the desktop background" : "the overlay") +
-                                   " on display '" + shown + "' was told to end, and has not"};
-        }
-        if (!ended && stopping.Status == 0) stopping = {1, "no desktop background or overlay runs on display '" + shown + "'"};
-    }
-    xcb_disconnect(opened.Connection);
-    return stopping;
 }
 
 bool TDesktopWindow::TakenOver(TReading reading)

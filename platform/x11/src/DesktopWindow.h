@@ -20,14 +20,6 @@ public:
     // DISPLAY names), titled "Metaballs" and of the program's class, once it
     // has taken over from the background that ran on its screen, if any.
     static TOpening<TDesktopWindow> Open(const std::string& displayName, const std::string& programName);
-    // Ends the background that runs on the display's screen, and waits
-    // until it has; the status to end with (0 when one ended) and what to
-    // say on standard error, if anything.
-    struct TStopping {
-        int Status = 0;
-        std::string Said;
-    };
-    static TStopping Stop(const std::string& displayName);
     ~TDesktopWindow();
     TDesktopWindow(const TDesktopWindow&) = delete;
     TDesktopWindow& operator=(const TDesktopWindow&) = delete;

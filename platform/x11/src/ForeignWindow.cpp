@@ -1,6 +1,5 @@
 #include "ForeignWindow.h"
 
-#include "DisplayName.h"
 #include "ShownScreen.h"
 
 TSaverScreenOpening OpenForeignWindow(const TSaverRequest& request, const std::string& programName)
@@ -8,8 +7,5 @@ TSaverScreenOpening OpenForeignWindow(const TSaverRequest& request, const std::s
     // A window of another program's adds nothing to the show of it. The
     // part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TScreenPart>();
-    return TShownScreen::Open(std::move(part),
-                              TWindowFrames::Open(request.DisplayName, request.WindowId, TFrameTransports::SharedMemoryOrConnection,
-                                                  TWindowEvents::Watched, TShownScreen::BandsInFlight),
-                              {programName, DisplayToOpen(request.DisplayName), request.FrameRate, TOtherWindows::Unwatched});
+    return TShownScreen::Open(std::move(part), request, programName, request.WindowId, nullptr, TOtherWindows::Unwatched);
 }

@@ -1,5 +1,8 @@
 #include "ScreenClaim.h"
 
+#include "ChosenScreen.h"
+#include "DisplayName.h"
+
 #include "XcbAtom.h"
 #include "XcbReply.h"
 
@@ -101,4 +104,28 @@ bool TScreenClaim::TakenAway(const xcb_generic_event_t& event) const
     if ((event.response_type & 0x7F) != XCB_SELECTION_CLEAR) return false;
     const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
     return clear.selection == selection_ && clear.owner == window_;
+}
+
+TScreenClaim::TStopping TScreenClaim::EndHolders(const std::string& displayName)
+{
+    const std::string shown = DisplayToOpen(displayName);
+    if (shown.empty()) return {1, "no display to open: DISPLAY is not set"};
+    const TScreenConnection opened = ConnectToScreen(shown);
+    TStopping stopping;
+    if (opened.Screen == nullptr) {
+        stopping = {1, opened.Error};
+    } else {
+        // Each taken over, then let go at once.
+        bool ended = false;
+        for (const TClaimed claimed : {TClaimed::Background, TClaimed::Overlay}) {
+            const TEarlier earlier = Take(opened.Connection, opened.Screen->root, opened.Number, claimed).Earlier;
+            ended = ended || earlier == TEarlier::Ended;
+            if (earlier == TEarlier::StillRunning)
+                stopping = {1, std::string(claimed == TClaimed::Background ? "the desktop background" : "the overlay") +
+                                   " on display '" + shown + "' was told to end, and has not"};
+        }
+        if (!ended && stopping.Status == 0) stopping = {1, "no desktop background or overlay runs on display '" + shown + "'"};
+    }
+    xcb_disconnect(opened.Connection);
+    return stopping;
 }

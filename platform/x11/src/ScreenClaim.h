@@ -34,6 +34,16 @@ public:
     TScreenClaim(const TScreenClaim&) = delete;
     TScreenClaim& operator=(const TScreenClaim&) = delete;
 
+    // Ends the background and the overlay that run on the display's screen
+    // (empty: the one DISPLAY names), taking each claim over and letting it
+    // go at once, and waits until they have; the status to end with (0
+    // when one ended) and what to say on standard error, if anything.
+    struct TStopping {
+        int Status = 0;
+        std::string Said;
+    };
+    static TStopping EndHolders(const std::string& displayName);
+
     // True for the event that says another program took the selection.
     bool TakenAway(const xcb_generic_event_t& event) const;
 

@@ -1,10 +1,26 @@
 #include "ShownScreen.h"
 
-TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, TOpening<TWindowFrames> frames, TWindowShow::TSetting setting)
+#include "DisplayName.h"
+
+namespace {
+
+// Bands on their way at once: one enlarged while the server takes the
+// other. The saver waits for each whole frame to be taken, so more would
+// only hold memory.
+constexpr std::size_t BandsInFlight = 2;
+
+} // namespace
+
+TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
+                                       unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows)
 {
+    TOpening<TWindowFrames> frames = TWindowFrames::Open(request.DisplayName, window, TFrameTransports::SharedMemoryOrConnection,
+                                                         TWindowEvents::Watched, BandsInFlight, maker);
     if (!frames.Value) return {nullptr, std::move(frames.Error), 1};
     std::unique_ptr<TShownScreen> screen(new TShownScreen(std::move(part)));
-    screen->show_.emplace(std::move(frames.Value), std::move(setting), *screen->part_);
+    screen->show_.emplace(std::move(frames.Value),
+                          TWindowShow::TSetting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows},
+                          *screen->part_);
     screen->part_->Attach(*screen->show_);
     screen->show_->FindParts();
     return {std::move(screen), {}, 0};

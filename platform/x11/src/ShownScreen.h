@@ -3,24 +3,23 @@
 #include "ScreenPart.h"
 #include "WindowShow.h"
 #include "platform/Opening.h"
+#include "platform/SaverCommandLine.h"
 #include "platform/SaverScreen.h"
 #include "platform/WindowFrames.h"
 
 #include <memory>
+#include <string>
 #include <optional>
 
 // One of the saver's X11 screens: the show of its frames in a window, with
 // what its part adds.
 class TShownScreen final : public TSaverScreen {
 public:
-    // Bands on their way at once: one enlarged while the server takes the
-    // other. The saver waits for each whole frame to be taken, so more would
-    // only hold memory.
-    static constexpr std::size_t BandsInFlight = 2;
-
-    // The screen over the frames opened for the part's window, or why they
-    // could not be (status 1).
-    static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, TOpening<TWindowFrames> frames, TWindowShow::TSetting setting);
+    // The screen that shows the request's frames in this window (0: the
+    // root) on the display it names, made by the maker's connection where
+    // the part made it, or why the window cannot be had (status 1).
+    static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
+                                    unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows);
 
     int Animations() const override { return show_->Animations(); }
     bool Wants(int animation) const override

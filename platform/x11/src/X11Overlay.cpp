@@ -1,6 +1,5 @@
 #include "X11Overlay.h"
 
-#include "DisplayName.h"
 #include "OverlayWindow.h"
 #include "ShownScreen.h"
 
@@ -30,9 +29,7 @@ TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request, const std::stri
     TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName, programName);
     if (!overlay.Value) return {nullptr, std::move(overlay.Error), 1};
     part->overlay = std::move(overlay.Value);
-    TOpening<TWindowFrames> frames =
-        TWindowFrames::Open(request.DisplayName, part->overlay->Window(), TFrameTransports::SharedMemoryOrConnection,
-                            TWindowEvents::Watched, TShownScreen::BandsInFlight, part->overlay->Connection());
-    return TShownScreen::Open(std::move(part), std::move(frames),
-                              {programName, DisplayToOpen(request.DisplayName), request.FrameRate, TOtherWindows::Unwatched});
+    const xcb_window_t window = part->overlay->Window();
+    xcb_connection_t* maker = part->overlay->Connection();
+    return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Unwatched);
 }
