@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -206,6 +208,72 @@ TEST(BackgroundUnderAWindowManager, TakesOverFromTheOneThatRunsAndStopsOnRequest
     EXPECT_EQ(RunCommand(std::string(QUELLET_PATH) + " --stop-background 2>&1; echo \"status $?\""),
               std::string("quellet: no desktop background or overlay runs on display '").append(display).append("'\nstatus 1\n"));
 }
+
+// The claims of a screen, the background's and the overlay's, as starts
+// that race or meet a holder that cannot end put them to the test.
+struct ClaimCase {
+    const char* name;
+    const char* option;
+    const char* said;  // what the claim is called in messages
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
+
+class X11Claim : public ::testing::TestWithParam<ClaimCase> {
+protected:
+    std::vector<std::string> Start(const TViewerUnderTest& viewer) const { return {viewer.path, GetParam().option}; }
+    XSession x_;
+};
+
+// Ten started at once (a doubled autostart line, a session manager and a
+// window manager's start file both starting one): exactly one stays, the
+// others end with 0, saying another took over, and one stop ends it.
+TEST_P(X11Claim, TenStartedAtOnceLeaveOneThatOneStopEnds)
+{
+    std::vector<std::unique_ptr<ChildProcess>> started;
+    for (int each = 0; each < 10; ++each)
+        started.push_back(std::make_unique<ChildProcess>(Start(each % 2 == 0 ? Orlume : Quellet), -1,
+                                                         x_.RuntimeDir() + "/" + std::to_string(each) + ".stderr"));
+    const auto running = [&] {
+        return std::count_if(started.begin(), started.end(), [](const auto& program) { return program->Running(); });
+    };
+    EXPECT_TRUE(WaitUntil([&] { return running() == 1; }, PictureTime)) << running() << " running";
+    // The one left draws on: it is no loser that has yet to see it lost.
+    const auto left = std::find_if(started.begin(), started.end(), [](const auto& program) { return program->Running(); });
+    ASSERT_NE(left, started.end());
+    EXPECT_FALSE((*left)->WaitExit(1s).has_value());
+    for (std::size_t each = 0; each < started.size(); ++each) {
+        if (started[each] == *left) continue;
+        EXPECT_EQ(started[each]->WaitExit(EndingTime), 0);
+        const std::string said = FileText(x_.RuntimeDir() + "/" + std::to_string(each) + ".stderr");
+        EXPECT_TRUE(said.empty() || said.find("another " + std::string(GetParam().said) + " started at the same moment took over") !=
+                                        std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(RunCommand(std::string(ORLUME_PATH) + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ((*left)->WaitExit(EndingTime), 0);
+    EXPECT_EQ(RunCommand("xdotool search --name '^Metaballs$'"), "") << "no window stays";
+}
+
+// One that runs but cannot end (stopped, or hung) is not left to run
+// beside a new one: the new one is refused with 1, saying so, and the
+// stopped one ends once it runs on, for it lost its claim.
+TEST_P(X11Claim, OneThatDoesNotEndRefusesTheNext)
+{
+    const ChildProcess first(Start(Quellet), -1, x_.RuntimeDir() + "/first.stderr");
+    EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool search --name '^Metaballs$'") != ""; }, PictureTime));
+    kill(first.Pid(), SIGSTOP);
+    const std::string display = std::getenv("DISPLAY");
+    EXPECT_EQ(RunCommand(std::string("timeout 20 ") + ORLUME_PATH + " " + GetParam().option + " 2>&1; echo \"status $?\""),
+              "orlume: the " + std::string(GetParam().said) + " that runs on display '" + display +
+                  "' was told to end, and has not\nstatus 1\n");
+    kill(first.Pid(), SIGCONT);
+    EXPECT_EQ(first.WaitExit(EndingTime), 0) << FileText(x_.RuntimeDir() + "/first.stderr");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackgroundAndOverlay, X11Claim,
+                         ::testing::Values(ClaimCase{"Background", "--background", "desktop background"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // When the screen changes its size (RandR), the background fits it again:
 // its frame centred on the smaller screen, then on the larger one.

@@ -28,7 +28,7 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     }
     const TWaylandLayer layer = request.Target == TSaverTarget::Overlay ? TWaylandLayer::Overlay : TWaylandLayer::Background;
     TOpening<TWaylandLayerScreen> screen = TWaylandLayerScreen::Open(programName, layer);
-    if (!screen.Value) return {nullptr, std::move(screen.Error), 1};
+    if (!screen.Value) return {nullptr, std::move(screen.Error), screen.Status};
     return {std::move(screen.Value), {}, 0};
 }
 

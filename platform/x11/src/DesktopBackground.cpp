@@ -71,7 +71,7 @@ TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const st
     // The part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TDesktopPart>();
     TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
-    if (!desktop.Value) return {nullptr, std::move(desktop.Error), 1};
+    if (!desktop.Value) return {nullptr, std::move(desktop.Error), desktop.Status};
     part->desktop = std::move(desktop.Value);
     const xcb_window_t window = part->desktop->Window();
     xcb_connection_t* maker = part->desktop->Connection();

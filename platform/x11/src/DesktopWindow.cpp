@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "DisplayName.h"
 #include "OwnWindow.h"
 #include "XcbAtom.h"
 #include "XcbReply.h"
@@ -50,7 +51,10 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
     // The one that ran before ends before this one draws.
-    desktop->claim_ = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background).Claim;
+    TScreenClaim::TTaking taking = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background, DisplayToOpen(displayName));
+    if (!taking.Claim)
+        return {nullptr, std::move(taking.Error), taking.Earlier == TScreenClaim::TEarlier::TookOver ? 0 : 1};
+    desktop->claim_ = std::move(taking.Claim);
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once. Kept from the

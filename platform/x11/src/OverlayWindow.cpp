@@ -39,7 +39,10 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TOverlayWindow> overlay(new TOverlayWindow(connection, screen->root));
     // The one that ran before ends, and lets the keyboard go, before this one grabs it.
-    overlay->claim_ = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay).Claim;
+    TScreenClaim::TTaking taking =
+        TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay, DisplayToOpen(displayName));
+    if (!taking.Claim) return {nullptr, std::move(taking.Error), taking.Earlier == TScreenClaim::TEarlier::TookOver ? 0 : 1};
+    overlay->claim_ = std::move(taking.Claim);
 
     // A cursor of one pixel that shows nothing: its mask is all clear.
     const xcb_pixmap_t nothing = xcb_generate_id(connection);

@@ -19,14 +19,18 @@ const char* SelectionPrefix(TClaimed claimed)
     return claimed == TClaimed::Background ? "_METABALLS_BACKGROUND_S" : "_METABALLS_OVERLAY_S";
 }
 
-// Waits for an event that passes the test, dropping the others, until the
-// deadline; none when it did not come or the connection broke.
+const char* NameOf(TClaimed claimed) { return claimed == TClaimed::Background ? "desktop background" : "overlay"; }
+
+// Waits for an event that passes the test, until the deadline, or for the
+// one that says the selection was taken away meanwhile; drops the others.
+// None when neither came or the connection broke.
 template <typename Test>
-ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, std::chrono::steady_clock::time_point deadline, Test test)
+ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, const TScreenClaim& claim,
+                                     std::chrono::steady_clock::time_point deadline, Test test)
 {
     for (;;) {
         while (auto event = Own(xcb_poll_for_event(connection)))
-            if (test(*event)) return event;
+            if (test(*event) || claim.TakenAway(*event)) return event;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || xcb_connection_has_error(connection) != 0) return Own<xcb_generic_event_t>(nullptr);
         pollfd events{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -36,7 +40,8 @@ ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, std::chrono::
 
 } // namespace
 
-TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed)
+TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
+                                         const std::string& shown)
 {
     const xcb_atom_t selection = Atom(connection, SelectionPrefix(claimed) + std::to_string(screenNumber));
     const xcb_window_t window = xcb_generate_id(connection);
@@ -50,7 +55,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, selection, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection);
     const auto deadline = std::chrono::steady_clock::now() + EndingTime;
-    const auto changed = WaitFor(connection, deadline, [&](const xcb_generic_event_t& event) {
+    const auto changed = WaitFor(connection, *claim, deadline, [&](const xcb_generic_event_t& event) {
         return (event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
                reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window;
     });
@@ -68,13 +73,26 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
                             connection, xcb_change_window_attributes_checked(connection, holder, XCB_CW_EVENT_MASK, &watch))) == nullptr;
     }
     xcb_set_selection_owner(connection, window, selection, time);
-    xcb_flush(connection);
+    // The server ignores a taking at a time before the last one: then a
+    // start of the same moment, given a later time, has it already.
+    const auto now = Own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const auto tookOver = [&]() -> TTaking {
+        return {nullptr, TEarlier::TookOver, std::string("another ") + NameOf(claimed) + " started at the same moment took over"};
+    };
+    if (!now || now->owner != window) return tookOver();
     if (holderWatched) {
-        const auto gone = WaitFor(connection, std::chrono::steady_clock::now() + EndingTime, [&](const xcb_generic_event_t& event) {
+        const auto gone = WaitFor(connection, *claim, std::chrono::steady_clock::now() + EndingTime, [&](const xcb_generic_event_t& event) {
             return (event.response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
                    reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == holder;
         });
-        if (!gone) earlier = TEarlier::StillRunning;
+        if (gone && claim->TakenAway(*gone)) return tookOver();
+        // Left to run on beside it, a stopped overlay's window would stay
+        // over this one's, and a background's frames would fight over the
+        // screen: refused, and the claim let go, so that the holder ends
+        // once it runs again.
+        if (!gone)
+            return {nullptr, TEarlier::StillRunning,
+                    std::string("the ") + NameOf(claimed) + " that runs on display '" + shown + "' was told to end, and has not"};
     }
     // Told to whoever waits for a background to come, as managers tell it.
     xcb_client_message_event_t manager{};
@@ -87,7 +105,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     manager.data.data32[2] = window;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
     xcb_flush(connection);
-    return {std::move(claim), earlier};
+    return {std::move(claim), earlier, {}};
 }
 
 TScreenClaim::~TScreenClaim()
@@ -118,11 +136,9 @@ TScreenClaim::TStopping TScreenClaim::EndHolders(const std::string& displayName)
         // Each taken over, then let go at once.
         bool ended = false;
         for (const TClaimed claimed : {TClaimed::Background, TClaimed::Overlay}) {
-            const TEarlier earlier = Take(opened.Connection, opened.Screen->root, opened.Number, claimed).Earlier;
-            ended = ended || earlier == TEarlier::Ended;
-            if (earlier == TEarlier::StillRunning)
-                stopping = {1, std::string(claimed == TClaimed::Background ? "the desktop background" : "the overlay") +
-                                   " on display '" + shown + "' was told to end, and has not"};
+            const TTaking taking = Take(opened.Connection, opened.Screen->root, opened.Number, claimed, shown);
+            ended = ended || taking.Earlier == TEarlier::Ended;
+            if (taking.Earlier == TEarlier::StillRunning) stopping = {1, taking.Error};
         }
         if (!ended && stopping.Status == 0) stopping = {1, "no desktop background or overlay runs on display '" + shown + "'"};
     }

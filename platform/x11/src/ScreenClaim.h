@@ -14,22 +14,30 @@ enum class TClaimed { Background, Overlay };
 // section 2.8), named _METABALLS_BACKGROUND_S (_METABALLS_OVERLAY_S) and the
 // screen's number, held by a small window of its own. One that starts takes
 // the selection over, as window managers do with --replace; the one that
-// held it sees it taken and ends, and its window goes with it.
+// held it sees it taken and ends, and its window goes with it. Of several
+// that start at the same moment, the one the server gave the latest time
+// holds it; the others see it taken, or never theirs, and end.
 class TScreenClaim {
 public:
-    // What held the selection before.
-    enum class TEarlier { None, Ended, StillRunning };
+    // What held the selection before: nothing, a holder that ended, one that
+    // was told to and has not (stopped, or hung), or one that started at the
+    // same moment and took the selection over before this one had it.
+    enum class TEarlier { None, Ended, StillRunning, TookOver };
     struct TTaking {
+        // None, and why not, where the earlier one still runs or took over.
         std::unique_ptr<TScreenClaim> Claim;
         TEarlier Earlier = TEarlier::None;
+        std::string Error;
     };
     // How long an earlier holder is given to end once its selection is taken.
     static constexpr std::chrono::seconds EndingTime{5};
 
     // Takes the selection of the screen whose root this is, on this
-    // connection, and waits for an earlier holder's window to go. Events of
-    // the connection's other windows that come meanwhile stay queued.
-    static TTaking Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed);
+    // connection to the display shown (its name in messages), and waits for
+    // an earlier holder's window to go. Events of the connection's other
+    // windows that come meanwhile are dropped.
+    static TTaking Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
+                        const std::string& shown);
     ~TScreenClaim();
     TScreenClaim(const TScreenClaim&) = delete;
     TScreenClaim& operator=(const TScreenClaim&) = delete;

@@ -16,7 +16,7 @@ TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const 
 {
     TOpening<TWindowFrames> frames = TWindowFrames::Open(request.DisplayName, window, TFrameTransports::SharedMemoryOrConnection,
                                                          TWindowEvents::Watched, BandsInFlight, maker);
-    if (!frames.Value) return {nullptr, std::move(frames.Error), 1};
+    if (!frames.Value) return {nullptr, std::move(frames.Error), frames.Status};
     std::unique_ptr<TShownScreen> screen(new TShownScreen(std::move(part)));
     screen->show_.emplace(std::move(frames.Value),
                           TWindowShow::TSetting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows},

@@ -27,7 +27,7 @@ TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request, const std::stri
     // The part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TOverlayPart>();
     TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName, programName);
-    if (!overlay.Value) return {nullptr, std::move(overlay.Error), 1};
+    if (!overlay.Value) return {nullptr, std::move(overlay.Error), overlay.Status};
     part->overlay = std::move(overlay.Value);
     const xcb_window_t window = part->overlay->Window();
     xcb_connection_t* maker = part->overlay->Connection();
