@@ -271,6 +271,20 @@ TEST_P(X11Claim, OneThatDoesNotEndRefusesTheNext)
     EXPECT_EQ(first.WaitExit(EndingTime), 0) << FileText(x_.RuntimeDir() + "/first.stderr");
 }
 
+// Drawing as fast as it can (--delay 0, the fast end of XScreenSaver's
+// slider), it still hears a later start taking over, and the stop command.
+TEST_P(X11Claim, HearsTheNextAndTheStopAtFullSpeed)
+{
+    const auto fullSpeed = [&] { return std::vector<std::string>{ORLUME_PATH, GetParam().option, "--delay", "0"}; };
+    const ChildProcess first(fullSpeed(), -1, x_.RuntimeDir() + "/first.stderr");
+    EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool search --name '^Metaballs$'") != ""; }, PictureTime));
+    const ChildProcess second(fullSpeed(), -1, SaidFile(x_));
+    EXPECT_EQ(first.WaitExit(EndingTime), 0) << FileText(x_.RuntimeDir() + "/first.stderr");
+    EXPECT_TRUE(second.Running()) << SaidIn(x_);
+    EXPECT_EQ(RunCommand(std::string(ORLUME_PATH) + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(second.WaitExit(EndingTime), 0) << SaidIn(x_);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackgroundAndOverlay, X11Claim,
                          ::testing::Values(ClaimCase{"Background", "--background", "desktop background"}),
                          [](const auto& info) { return std::string(info.param.name); });

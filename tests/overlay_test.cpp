@@ -107,6 +107,15 @@ TEST_P(X11OverlayInput, EndsTheOverlayWhereAJitterDoesNot)
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
 }
 
+// Drawing as fast as it can (--delay 0), it hears the input all the same.
+TEST_P(X11OverlayInput, EndsTheOverlayAtFullSpeed)
+{
+    const ChildProcess overlay({ORLUME_PATH, "--overlay", "--delay", "0"}, -1, SaidFile(x_));
+    WaitForOverlay(Orlume, overlay);
+    RunCommand(std::string("xdotool ") + GetParam().command);
+    EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, X11OverlayInput,
                          ::testing::Values(PointerInput{"Motion", "mousemove_relative 10 0"}, PointerInput{"Button", "click 1"},
                                            PointerInput{"Wheel", "click 4"}),

@@ -110,8 +110,9 @@ void TWindowShow::DrawFrameRate()
 void TWindowShow::HandleEvents()
 {
     const auto window = static_cast<xcb_window_t>(frames_->Window());
-    if (otherReadable_ && hooks_.OtherEnds(TWindowShowHooks::TReading::SocketToo)) gone_ = true;
-    otherReadable_ = false;
+    // Read at every turn, not only once the wait saw it readable: at a pause
+    // of 0 the wait returns before it polls.
+    if (hooks_.OtherEnds(TWindowShowHooks::TReading::SocketToo)) gone_ = true;
     while (!gone_) {
         const auto event = pending_ ? std::move(pending_) : Own(xcb_poll_for_event(connection_));
         if (!event) break;
@@ -212,7 +213,6 @@ bool TWindowShow::Wait(std::chrono::microseconds duration)
         const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
         const int other = hooks_.OtherConnection();
         pollfd connections[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {other, POLLIN, 0}};
-        if (ppoll(connections, other >= 0 ? 2 : 1, wanted ? &timeout : nullptr, nullptr) > 0)
-            otherReadable_ = (connections[1].revents & POLLIN) != 0;
+        ppoll(connections, other >= 0 ? 2 : 1, wanted ? &timeout : nullptr, nullptr);
     }
 }

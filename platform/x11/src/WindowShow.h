@@ -34,7 +34,8 @@ public:
     // A connection of its own whose events the wait takes too, or -1.
     virtual int OtherConnection() const = 0;
     // Reads the other connection's events, those its socket holds too or
-    // only those read already: true when they end the show.
+    // only those read already: true when they end the show. Called at every
+    // turn of the wait, whatever the pace.
     enum class TReading { SocketToo, AlreadyRead };
     virtual bool OtherEnds(TReading reading) = 0;
 
@@ -121,7 +122,6 @@ private:
     // connection has it already, so no wait on its socket would see it.
     ReplyOf<xcb_generic_event_t> pending_ = Own<xcb_generic_event_t>(nullptr);
     // The other connection has something to read, as the wait saw.
-    bool otherReadable_ = false;
     int monitorsChanged_ = 0;
     bool coveringChanged_ = false;
     bool cleared_ = false;
