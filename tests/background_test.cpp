@@ -271,6 +271,21 @@ TEST_P(X11Claim, OneThatDoesNotEndRefusesTheNext)
     EXPECT_EQ(first.WaitExit(EndingTime), 0) << FileText(x_.RuntimeDir() + "/first.stderr");
 }
 
+// A window that fights for the place the background (the bottom) or the
+// overlay (the top) keeps, as soon as either runs: they put themselves back
+// at a pace of their own, a few times a second, not in a war of thousands.
+TEST_P(X11Claim, KeepsItsPlaceAtASmallCostAgainstAWindowThatFightsForIt)
+{
+    const ChildProcess program(Start(Quellet), -1, SaidFile(x_));
+    EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool search --name '^Metaballs$'") != ""; }, PictureTime));
+    const TPlace contested = std::string(GetParam().option) == "--overlay" ? TPlace::Top : TPlace::Bottom;
+    const int fought = FightForPlace(contested, 2s);
+    // At least once a second each way, and far from once a round trip.
+    EXPECT_GE(fought, 2) << "the program did not put itself back";
+    EXPECT_LE(fought, 60);
+    EXPECT_TRUE(program.Running()) << SaidIn(x_);
+}
+
 // Drawing as fast as it can (--delay 0, the fast end of XScreenSaver's
 // slider), it still hears a later start taking over, and the stop command.
 TEST_P(X11Claim, HearsTheNextAndTheStopAtFullSpeed)

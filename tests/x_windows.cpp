@@ -33,6 +33,40 @@ unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsig
     return window;
 }
 
+int FightForPlace(TPlace place, std::chrono::milliseconds over)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return -1;
+    const Window window = CreatePlainWindow(display, 100, 100);
+    if (place == TPlace::Top) XSelectInput(display, window, VisibilityChangeMask);
+    else XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // The first move of the fight; from there on it answers the other's.
+    if (place == TPlace::Top) XRaiseWindow(display, window);
+    else XLowerWindow(display, window);
+    XSync(display, False);
+    int restacked = 0;
+    const auto end = std::chrono::steady_clock::now() + over;
+    while (std::chrono::steady_clock::now() < end) {
+        if (XPending(display) == 0) {
+            Pause(std::chrono::milliseconds(1));
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (place == TPlace::Top && event.type == VisibilityNotify && event.xvisibility.state != VisibilityUnobscured) {
+            XRaiseWindow(display, window);
+            ++restacked;
+        } else if (place == TPlace::Bottom && event.type == ConfigureNotify && event.xconfigure.window != window &&
+                   event.xconfigure.above == None) {
+            XLowerWindow(display, window);
+            ++restacked;
+        }
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return restacked;
+}
+
 unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
 {
     XVisualInfo visual{};

@@ -36,6 +36,12 @@ std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
 int ShownTopLevelWindows(_XDisplay* display);
 // Where a window's top-left corner lies on the screen, with its size.
 WindowBox RootPosition(_XDisplay* display, unsigned long window);
+// A small window of a program that fights for its place among the root's
+// children, on a connection of its own: the top, raising itself whenever
+// another covers it, or the bottom, lowering itself whenever another goes
+// beneath it. Returns how often it had to, over the time given.
+enum class TPlace { Top, Bottom };
+int FightForPlace(TPlace place, std::chrono::milliseconds over);
 // The screen's root window: what the screen shows, whoever draws it.
 unsigned long ScreenRoot(_XDisplay* display);
 // The root window of the server's screen of this number.

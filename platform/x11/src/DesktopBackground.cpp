@@ -29,9 +29,10 @@ public:
     // Another background took the screen over: this one's window goes.
     bool OtherEnds(TReading reading) override
     {
-        return desktop->TakenOver(reading == TReading::SocketToo ? TDesktopWindow::TReading::SocketToo
-                                                                 : TDesktopWindow::TReading::AlreadyRead);
+        return desktop->Ended(reading == TReading::SocketToo ? TDesktopWindow::TReading::SocketToo
+                                                             : TDesktopWindow::TReading::AlreadyRead);
     }
+    std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return desktop->DueAt(); }
 
 private:
     // Each animation whose part other windows cover whole: it rests until

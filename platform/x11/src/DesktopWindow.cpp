@@ -88,7 +88,7 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     return {std::move(desktop), {}};
 }
 
-bool TDesktopWindow::TakenOver(TReading reading)
+bool TDesktopWindow::Ended(TReading reading)
 {
     const auto next = [&] {
         return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
@@ -96,6 +96,7 @@ bool TDesktopWindow::TakenOver(TReading reading)
     bool taken = false;
     while (const auto event = next())
         if (claim_ && claim_->TakenAway(*event)) taken = true;
+    if (!taken && pace_.Due(TRestackPace::TClock::now())) Lower();
     return taken;
 }
 
@@ -113,13 +114,13 @@ bool TDesktopWindow::Handle(const xcb_generic_event_t& event)
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (configure.event != root_ || configure.window == root_) return false;
         // Nothing below it: it went to the bottom, beneath the background.
-        if (configure.window != window_ && configure.above_sibling == XCB_NONE) Lower();
+        if (configure.window != window_ && configure.above_sibling == XCB_NONE) pace_.Want();
         return true;
     }
     case XCB_CIRCULATE_NOTIFY: {
         const auto& circulate = reinterpret_cast<const xcb_circulate_notify_event_t&>(event);
         if (circulate.event != root_) return false;
-        if (circulate.window != window_ && circulate.place == XCB_PLACE_ON_BOTTOM) Lower();
+        if (circulate.window != window_ && circulate.place == XCB_PLACE_ON_BOTTOM) pace_.Want();
         return true;
     }
     // Windows shown, hidden, gone or put elsewhere leave the stacking below

@@ -2,11 +2,13 @@
 
 #include "platform/Opening.h"
 
+#include "RestackPace.h"
 #include "ScreenClaim.h"
 
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // A window of the desktop's own type over the whole screen, for frames shown
@@ -30,18 +32,22 @@ public:
     void FitRoot();
     // Takes an event about one of the root window's other children (their
     // windows shown, moved, restacked or gone), as a watch of the root's
-    // substructure on any connection reports them, putting the window back
-    // below one that went beneath it; false for any other event.
+    // substructure on any connection reports them, wanting the window put
+    // back below one that went beneath it; false for any other event.
     bool Handle(const xcb_generic_event_t& event);
     // Reads the events of the window's own connection, those its socket
-    // holds too or only those already read from it: true once another
-    // background has taken over the screen.
+    // holds too or only those already read from it, and lowers the window
+    // where that falls due: true once another background has taken over
+    // the screen.
     enum class TReading { SocketToo, AlreadyRead };
-    bool TakenOver(TReading reading = TReading::SocketToo);
+    bool Ended(TReading reading = TReading::SocketToo);
+    // When a lowering falls due, if one is wanted.
+    std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 
 private:
     void Lower();
     std::unique_ptr<TScreenClaim> claim_;
+    TRestackPace pace_;
 
     TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
 

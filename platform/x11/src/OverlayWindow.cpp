@@ -134,7 +134,6 @@ bool TOverlayWindow::Ended(TReading reading)
     const auto next = [&] {
         return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
     };
-    bool restack = false;
     while (const auto event = next()) {
         switch (event->response_type & 0x7F) {
         case XCB_KEY_PRESS:
@@ -147,24 +146,24 @@ bool TOverlayWindow::Ended(TReading reading)
             break;
         }
         case XCB_VISIBILITY_NOTIFY:
-            restack = restack || reinterpret_cast<const xcb_visibility_notify_event_t&>(*event).state != XCB_VISIBILITY_UNOBSCURED;
+            if (reinterpret_cast<const xcb_visibility_notify_event_t&>(*event).state != XCB_VISIBILITY_UNOBSCURED) pace_.Want();
             break;
         case XCB_MAP_NOTIFY: {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(*event);
             if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window)) ended_ = true;
-            restack = true;
+            pace_.Want();
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
-            restack = true;
+            pace_.Want();
             break;
         default:
             if (claim_ && claim_->TakenAway(*event)) ended_ = true;
             break;
         }
     }
-    if (restack && !ended_) Raise();
+    if (!ended_ && pace_.Due(TRestackPace::TClock::now())) Raise();
     return ended_ || ending_.Ended();
 }
 

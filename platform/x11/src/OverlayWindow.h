@@ -3,12 +3,14 @@
 #include "platform/InputEnding.h"
 #include "platform/Opening.h"
 
+#include "RestackPace.h"
 #include "ScreenClaim.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A window over the whole screen, above every other, for an overlay that
@@ -39,12 +41,15 @@ public:
     // Gives the window the root window's size again, after the screen's changed.
     void FitRoot();
     // Reads the events of the window's own connection, those its socket
-    // holds too or only those already read from it: true once they end the
+    // holds too or only those already read from it, and raises the window
+    // where that falls due: true once they end the
     // overlay (the first input; another overlay taking over the screen; a
     // screen locker or another screensaver shown over it, to which it gives
     // the keyboard and the pointer up).
     enum class TReading { SocketToo, AlreadyRead };
     bool Ended(TReading reading = TReading::SocketToo);
+    // When a raise falls due, if one is wanted.
+    std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 
 private:
     TOverlayWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
@@ -64,5 +69,6 @@ private:
     xcb_window_t window_ = XCB_NONE;
     xcb_cursor_t cursor_ = XCB_NONE;
     TInputEnding ending_;
+    TRestackPace pace_;
     bool ended_ = false;
 };

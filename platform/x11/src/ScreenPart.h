@@ -29,6 +29,7 @@ public:
     bool AnyWanted() const override { return true; }
     int OtherConnection() const override { return -1; }
     bool OtherEnds(TReading) override { return false; }
+    std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return std::nullopt; }
 
 protected:
     TWindowShow& Show() const { return *show_; }

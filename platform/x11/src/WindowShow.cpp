@@ -208,11 +208,15 @@ bool TWindowShow::Wait(std::chrono::microseconds duration)
         const bool wanted = hooks_.AnyWanted();
         if (left.count() <= 0 && wanted) return true;
         if (EventsHeld()) continue;
-        // With every animation unwanted, no time limit: the events that change that wake the wait.
-        const auto wait = std::max<std::int64_t>(left.count(), 0);
+        // With every animation unwanted, no time limit but what falls due: the
+        // events that change that wake the wait.
+        std::optional<Clock::time_point> until;
+        if (wanted) until = deadline;
+        if (const auto due = hooks_.DueAt(); due && (!until || *due < *until)) until = due;
+        const auto wait = until ? std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count(), 0) : 0;
         const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
         const int other = hooks_.OtherConnection();
         pollfd connections[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {other, POLLIN, 0}};
-        ppoll(connections, other >= 0 ? 2 : 1, wanted ? &timeout : nullptr, nullptr);
+        ppoll(connections, other >= 0 ? 2 : 1, until ? &timeout : nullptr, nullptr);
     }
 }

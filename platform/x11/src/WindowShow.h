@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ public:
     // A connection of its own whose events the wait takes too, or -1.
     virtual int OtherConnection() const = 0;
     // Reads the other connection's events, those its socket holds too or
-    // only those read already: true when they end the show. Called at every
-    // turn of the wait, whatever the pace.
+    // only those read already, and does what falls due: true when they end
+    // the show. Called at every turn of the wait, whatever the pace.
     enum class TReading { SocketToo, AlreadyRead };
     virtual bool OtherEnds(TReading reading) = 0;
+    // The moment something falls due that the wait must wake for, if any.
+    virtual std::optional<std::chrono::steady_clock::time_point> DueAt() const = 0;
 
 protected:
     TWindowShowHooks() = default;

@@ -18,6 +18,7 @@ public:
         return overlay->Ended(reading == TReading::SocketToo ? TOverlayWindow::TReading::SocketToo
                                                              : TOverlayWindow::TReading::AlreadyRead);
     }
+    std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return overlay->DueAt(); }
 };
 
 } // namespace
