@@ -301,7 +301,8 @@ TEST_P(X11Claim, HearsTheNextAndTheStopAtFullSpeed)
 }
 
 INSTANTIATE_TEST_SUITE_P(BackgroundAndOverlay, X11Claim,
-                         ::testing::Values(ClaimCase{"Background", "--background", "desktop background"}),
+                         ::testing::Values(ClaimCase{"Background", "--background", "desktop background"},
+                                           ClaimCase{"Overlay", "--overlay", "overlay"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // When the screen changes its size (RandR), the background fits it again:

@@ -66,34 +66,41 @@ bool CursorShows(Display* display)
 class X11Overlay : public OverlayFixture, public ::testing::TestWithParam<TViewerUnderTest> {};
 
 // The whole screen is the overlay's frame, moving, the window hidden under
-// it; it holds the keyboard, and no cursor shows. A key ends it with 0, the
-// keyboard is free again and the window that had the focus has it still.
+// it; no cursor shows. A key ends it with 0, and reaches no window below:
+// Space, which would press the window's START, leaves it as it was. The
+// window that had the focus has it again.
 TEST_P(X11Overlay, ShowsOverEveryWindowUntilAKeyAndGivesTheFocusBack)
 {
     EXPECT_TRUE(CursorShows(x_.Connection())) << "the window's own cursor";
+    const unsigned long window = std::stoul(focused_);
+    const WindowBox box = RootPosition(x_.Connection(), window);
+    const Shot unstarted = Grab(x_.Connection(), window, 0, 0, box.area.width, box.area.height);
     const ChildProcess overlay(Overlay(GetParam()), -1, SaidFile(x_));
     WaitForOverlay(GetParam(), overlay);
-    EXPECT_TRUE(KeyboardHeld(x_.Connection()));
     EXPECT_FALSE(CursorShows(x_.Connection())) << "a cursor over the overlay";
-    RunCommand("xdotool key a");
+    RunCommand("xdotool key space");
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
-    EXPECT_FALSE(KeyboardHeld(x_.Connection()));
-    EXPECT_EQ(RunCommand("xdotool getwindowfocus"), focused_);
+    // The window manager may settle the focus a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool getwindowfocus") == focused_; }, PictureTime))
+        << RunCommand("xdotool getwindowfocus");
+    // Started, the window would show its first frame within its pace.
+    Pause(1s);
+    EXPECT_TRUE(Grab(x_.Connection(), window, 0, 0, box.area.width, box.area.height) == unstarted) << "the key reached the window";
     EXPECT_EQ(SaidIn(x_), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, X11Overlay, ::testing::ValuesIn(Viewers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An input of the pointer, as xdotool gives it.
-struct PointerInput {
+// An input of the keyboard or the pointer, as xdotool gives it.
+struct OverlayInput {
     const char* name;
     const char* command;
 };
 
-void PrintTo(const PointerInput& input, std::ostream* out) { *out << input.name; }
+void PrintTo(const OverlayInput& input, std::ostream* out) { *out << input.name; }
 
-class X11OverlayInput : public OverlayFixture, public ::testing::TestWithParam<PointerInput> {};
+class X11OverlayInput : public OverlayFixture, public ::testing::TestWithParam<OverlayInput> {};
 
 // A jitter of the pointer, back and forth by a pixel or two, leaves the
 // overlay drawing; the input ends it with 0.
@@ -117,31 +124,39 @@ TEST_P(X11OverlayInput, EndsTheOverlayAtFullSpeed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, X11OverlayInput,
-                         ::testing::Values(PointerInput{"Motion", "mousemove_relative 10 0"}, PointerInput{"Button", "click 1"},
-                                           PointerInput{"Wheel", "click 4"}),
+                         ::testing::Values(OverlayInput{"Motion", "mousemove_relative 10 0"}, OverlayInput{"Button", "click 1"},
+                                           OverlayInput{"Wheel", "click 4"}, OverlayInput{"Key", "key a"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class X11OverlayInItsSession : public OverlayFixture, public ::testing::Test {};
 
-// xsecurelock started after it shows (its compositing overlay over every
-// window) and takes the keyboard: the overlay gives way with 0, and the
-// locker runs on, holding the keyboard.
-TEST_F(X11OverlayInItsSession, GivesWayToAScreenLockerStartedAfterIt)
+// A client that grabs the keyboard or the pointer, as a screen locker does
+// before it shows anything (xtrlock shows nothing at all, XScreenSaver
+// grabs before it maps its windows): the overlay gives way with 0, and the
+// grab stays the client's. The lockers themselves are locker_test's.
+enum class TGrabbed { Keyboard, Pointer };
+
+class X11OverlayUnderAGrab : public OverlayFixture, public ::testing::TestWithParam<TGrabbed> {};
+
+TEST_P(X11OverlayUnderAGrab, GivesWayAtOnce)
 {
-    const ChildProcess overlay(Overlay(Orlume), -1, SaidFile(x_));
-    WaitForOverlay(Orlume, overlay);
-    const ChildProcess lock({"env", "HOME=" + x_.RuntimeDir(), "xsecurelock"}, -1, x_.RuntimeDir() + "/lock.log");
+    const ChildProcess overlay(Overlay(Quellet), -1, SaidFile(x_));
+    WaitForOverlay(Quellet, overlay);
+    Display* locker = XOpenDisplay(nullptr);
+    ASSERT_NE(locker, nullptr);
+    const Window root = DefaultRootWindow(locker);
+    const int status = GetParam() == TGrabbed::Keyboard
+                           ? XGrabKeyboard(locker, root, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+                           : XGrabPointer(locker, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XSync(locker, False);
+    EXPECT_EQ(status, GrabSuccess);
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
-    EXPECT_TRUE(WaitUntil([&] { return KeyboardHeld(x_.Connection()) || !lock.Running(); }, PictureTime));
-    // Past the time it asks for the keyboard in, it holds it still.
-    Pause(2s);
-    EXPECT_TRUE(lock.Running()) << FileText(x_.RuntimeDir() + "/lock.log");
-    EXPECT_TRUE(KeyboardHeld(x_.Connection()));
-    // Its helpers, which outlive a locker that is killed, go with it.
-    kill(lock.Pid(), SIGTERM);
-    EXPECT_EQ(lock.WaitExit(EndingTime).has_value(), true);
-    EndProcessesWith("HOME", x_.RuntimeDir());
+    EXPECT_EQ(SaidIn(x_), "");
+    XCloseDisplay(locker);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grabs, X11OverlayUnderAGrab, ::testing::Values(TGrabbed::Keyboard, TGrabbed::Pointer),
+                         [](const auto& info) { return info.param == TGrabbed::Keyboard ? "Keyboard" : "Pointer"; });
 
 // A keyboard another client holds (a menu open, a game) past the time the
 // overlay asks for it in is refused with a clear message and 1.

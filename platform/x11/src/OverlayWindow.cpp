@@ -13,11 +13,13 @@
 
 namespace {
 
-// How often a held keyboard or pointer is asked for again.
+// How often a held keyboard or pointer is looked at again.
 constexpr std::chrono::milliseconds AskAgain{50};
 
-// The pointer's events that the grab reports, and those that end the overlay.
-constexpr std::uint16_t PointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+// The window's own events: the input that ends it, the focus and the
+// pointer taken from it by another client's grab, and being covered.
+constexpr std::uint32_t OwnEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION |
+                                    XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
 
 // True when the area covers one of the monitors whole (the screen, where it is one).
 bool CoversAMonitor(TArea area, const std::vector<TArea>& monitors, TArea screen)
@@ -38,7 +40,12 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     xcb_connection_t* connection = opened.Connection;
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TOverlayWindow> overlay(new TOverlayWindow(connection, screen->root));
-    // The one that ran before ends, and lets the keyboard go, before this one grabs it.
+    // Looked at before the claim is taken: the look is a grab of a moment,
+    // which an overlay shown already gives way to, as to any grab, and only
+    // one that took the claim earlier than this one may be shown already.
+    if (std::string refused = overlay->HeldByAnother(DisplayToOpen(displayName)); !refused.empty())
+        return {nullptr, std::move(refused)};
+    // The one that ran before ends before this one shows.
     TScreenClaim::TTaking taking =
         TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay, DisplayToOpen(displayName));
     if (!taking.Claim) return {nullptr, std::move(taking.Error), taking.Earlier == TScreenClaim::TEarlier::TookOver ? 0 : 1};
@@ -54,7 +61,7 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     overlay->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once; kept from the window
     // manager, which would frame it, move it or stack it below its panels.
-    const std::uint32_t values[] = {screen->black_pixel, 1, XCB_EVENT_MASK_VISIBILITY_CHANGE, overlay->cursor_};
+    const std::uint32_t values[] = {screen->black_pixel, 1, OwnEvents, overlay->cursor_};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, overlay->window_, screen->root, 0, 0, screen->width_in_pixels,
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
@@ -63,44 +70,45 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     // The other windows' maps and restackings tell what comes over it.
     const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &others);
+    const xcb_get_input_focus_cookie_t focus = xcb_get_input_focus(connection);
     xcb_map_window(connection, window);
-    xcb_flush(connection);
-    if (std::string refused = overlay->Grab(DisplayToOpen(displayName)); !refused.empty()) return {nullptr, std::move(refused)};
+    // Shown at once, for no window manager maps it: it can take the focus,
+    // so that no key reaches the window that had it.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    if (const auto before = Own(xcb_get_input_focus_reply(connection, focus, nullptr))) {
+        overlay->focusBefore_ = before->focus;
+        overlay->revertBefore_ = before->revert_to;
+    }
     // Where the pointer is as the overlay comes: its motion counts from there.
     if (const auto pointer = Own(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)))
         overlay->ending_.PointerEntered(pointer->root_x, pointer->root_y);
+    if (xcb_connection_has_error(connection) != 0)
+        return {nullptr, "the X11 connection to display '" + DisplayToOpen(displayName) + "' broke"};
     return {std::move(overlay), {}};
 }
 
-std::string TOverlayWindow::Grab(const std::string& shown)
+std::string TOverlayWindow::HeldByAnother(const std::string& shown) const
 {
     const auto deadline = std::chrono::steady_clock::now() + GrabTime;
-    std::uint8_t keyboard = XCB_GRAB_STATUS_ALREADY_GRABBED;
-    std::uint8_t pointer = XCB_GRAB_STATUS_ALREADY_GRABBED;
     for (;;) {
-        // A window not yet viewable cannot be grabbed for: asked again, as for a held one.
-        if (keyboard != XCB_GRAB_STATUS_SUCCESS) {
-            const auto reply = Own(xcb_grab_keyboard_reply(
-                connection_, xcb_grab_keyboard(connection_, 0, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                nullptr));
-            keyboard = reply ? reply->status : std::uint8_t{XCB_GRAB_STATUS_NOT_VIEWABLE};
-        }
-        if (pointer != XCB_GRAB_STATUS_SUCCESS) {
-            const auto reply = Own(xcb_grab_pointer_reply(
-                connection_,
-                xcb_grab_pointer(connection_, 0, window_, PointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, cursor_,
-                                 XCB_CURRENT_TIME),
-                nullptr));
-            pointer = reply ? reply->status : std::uint8_t{XCB_GRAB_STATUS_NOT_VIEWABLE};
-        }
-        if (keyboard == XCB_GRAB_STATUS_SUCCESS && pointer == XCB_GRAB_STATUS_SUCCESS) return {};
-        if (xcb_connection_has_error(connection_) != 0) return "the X11 connection to display '" + shown + "' broke";
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        // Each grab let go in the same go as it is made, before its answer is read.
+        const auto keyboard =
+            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        const auto pointer = xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                              XCB_NONE, XCB_CURRENT_TIME);
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+        const auto keyboardReply = Own(xcb_grab_keyboard_reply(connection_, keyboard, nullptr));
+        const auto pointerReply = Own(xcb_grab_pointer_reply(connection_, pointer, nullptr));
+        if (!keyboardReply || !pointerReply) return "the X11 connection to display '" + shown + "' broke";
+        const bool keyboardHeld = keyboardReply->status != XCB_GRAB_STATUS_SUCCESS;
+        if (!keyboardHeld && pointerReply->status == XCB_GRAB_STATUS_SUCCESS) return {};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::string("another program holds the ") + (keyboardHeld ? "keyboard" : "pointer") + " of display '" + shown +
+                   "' (grabbed), so the overlay cannot take it";
         std::this_thread::sleep_for(AskAgain);
     }
-    const char* held = keyboard != XCB_GRAB_STATUS_SUCCESS ? "keyboard" : "pointer";
-    return std::string("another program holds the ") + held + " of display '" + shown +
-           "' (grabbed), so the overlay cannot take it";
 }
 
 bool TOverlayWindow::ComesOver(xcb_window_t window)
@@ -121,11 +129,14 @@ bool TOverlayWindow::ComesOver(xcb_window_t window)
     return shown == end || shown > std::find(children, end, window_);
 }
 
-void TOverlayWindow::Raise()
+void TOverlayWindow::Restack()
 {
-    if (Covering::WindowsOver(connection_, root_, window_).empty()) return;
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    if (!Covering::WindowsOver(connection_, root_, window_).empty()) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
+    const auto focus = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    if (focus && focus->focus != window_) xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
 
@@ -143,6 +154,23 @@ bool TOverlayWindow::Ended(TReading reading)
         case XCB_MOTION_NOTIFY: {
             const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(*event);
             ending_.PointerMoved(motion.root_x, motion.root_y);
+            break;
+        }
+        case XCB_FOCUS_OUT: {
+            // The keyboard grabbed by another client (a screen locker, a
+            // screensaver framework): it gives way. The focus given to
+            // another window (by a window manager, to a window that came):
+            // taken back.
+            const auto& focus = reinterpret_cast<const xcb_focus_out_event_t&>(*event);
+            if (focus.event != window_) break;
+            if (focus.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
+            else if (focus.mode == XCB_NOTIFY_MODE_NORMAL) pace_.Want();
+            break;
+        }
+        case XCB_LEAVE_NOTIFY: {
+            // The pointer grabbed by another client.
+            const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(*event);
+            if (leave.event == window_ && leave.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
             break;
         }
         case XCB_VISIBILITY_NOTIFY:
@@ -163,17 +191,19 @@ bool TOverlayWindow::Ended(TReading reading)
             break;
         }
     }
-    if (!ended_ && pace_.Due(TRestackPace::TClock::now())) Raise();
+    if (!ended_ && pace_.Due(TRestackPace::TClock::now())) Restack();
     return ended_ || ending_.Ended();
 }
 
 TOverlayWindow::~TOverlayWindow()
 {
     claim_.reset();
-    if (xcb_connection_has_error(connection_) == 0) {
-        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
-        if (window_ != XCB_NONE) xcb_destroy_window(connection_, window_);
+    if (xcb_connection_has_error(connection_) == 0 && window_ != XCB_NONE) {
+        // The focus back where it was, unless another took it meanwhile.
+        const auto focus = Own(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        if (focus && focus->focus == window_ && focusBefore_ != XCB_NONE)
+            xcb_set_input_focus(connection_, revertBefore_, focusBefore_, XCB_CURRENT_TIME);
+        xcb_destroy_window(connection_, window_);
         if (cursor_ != XCB_NONE) xcb_free_cursor(connection_, cursor_);
     }
     xcb_disconnect(connection_);
