@@ -107,7 +107,13 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
             return Refuse("option '" + word + "' must have its value apart: '" + word.substr(0, word.find('=')) + " " + *value + "'");
         if (takesValue && !value) {
             if (i + 1 >= argc) return Refuse("option '" + word + "' needs a value");
-            value = argv[++i];
+            // A word with two dashes is an option (or the end of them), never a
+            // value: one forgotten value must not take the next option's place.
+            // A word with one dash may be a value, such as a negative number.
+            const std::string next = argv[i + 1];
+            if (next.starts_with("--")) return Refuse("option '" + word + "' needs a value, not '" + next + "'");
+            value = next;
+            ++i;
         }
         given_[name] = value.value_or("");
     }

@@ -26,6 +26,8 @@ struct TProgramAbout {
 // unknown option or a stray word is refused on standard error. "--" ends the
 // options. The toolkit's own options (-platform, -display and the like)
 // pass through to the application object, their values in the next word.
+// A value in the next word never starts with "--": such a word is refused
+// as the value missing, not taken for it.
 class TCommandLine {
 public:
     explicit TCommandLine(TProgramAbout about);
