@@ -5,7 +5,6 @@
 #include "platform/SaverLoop.h"
 #include "platform/SaverScreens.h"
 
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -41,21 +40,15 @@ std::vector<TOption> SaverOptions()
 {
     std::vector<TOption> options = TSaverCommandLine::Options();
     options.push_back({"delay", "MICROSECONDS",
-                       "as a screensaver, pause between frames (" + std::to_string(DefaultDelayMicroseconds) + "; 0: none)"});
+                       "as a screensaver, pause between frames (" + std::to_string(DefaultDelayMicroseconds) + "; 0: none)",
+                       TWholeNumbers{0, LongestDelayMicroseconds, "microseconds"}});
     return options;
 }
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    const std::optional<std::string> delayText = commandLine.ValueOf("delay");
     if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"delay"});
-    long delay = DefaultDelayMicroseconds;
-    if (delayText) {
-        const auto [end, error] = std::from_chars(delayText->data(), delayText->data() + delayText->size(), delay);
-        if (error != std::errc() || end != delayText->data() + delayText->size() || delay < 0 || delay > LongestDelayMicroseconds)
-            return commandLine.Refuse("the delay must be 0.." + std::to_string(LongestDelayMicroseconds) + " microseconds, not '" +
-                                      *delayText + "'");
-    }
+    const long delay = commandLine.NumberOf("delay").value_or(DefaultDelayMicroseconds);
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.

@@ -129,7 +129,8 @@ protected:
     static TProgramAbout About()
     {
         return {.Name = "viewer", .Version = "9.8.7", .Summary = "Shows things.", .Description = "Keys: Escape.\n",
-                .Options = {{"delay", "MICROSECONDS", "pause between frames"}, {"root", "", "draw on the desktop"}}};
+                .Options = {{"delay", "MICROSECONDS", "pause between frames", TWholeNumbers{0, 1000, "microseconds"}},
+                            {"root", "", "draw on the desktop"}}};
     }
 };
 
@@ -176,7 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"NextOptionIsNoValue", {"--delay", "--root"}, 2, "option '--delay' needs a value, not '--root'\n"},
                       CommandLineCase{"EndOfOptionsIsNoValue", {"--delay", "--"}, 2, "option '--delay' needs a value, not '--'\n"},
                       CommandLineCase{"NextOptionIsNoToolkitValue", {"-display", "--root"}, 2, "option '-display' needs a value, not '--root'\n"},
-                      CommandLineCase{"OneDashMayBeAValue", {"--delay", "-1", "-display", "-", "-root"}, std::nullopt, ""},
+                      CommandLineCase{"OneDashMayBeAValue", {"-display", "-", "-root"}, std::nullopt, ""},
+                      CommandLineCase{"NegativeNumber", {"--delay", "-1"}, 2, "the delay must be 0..1000 microseconds, not '-1'\n"},
+                      CommandLineCase{"NumberAboveItsRange", {"--delay", "1001"}, 2, "the delay must be 0..1000 microseconds, not '1001'"},
+                      CommandLineCase{"NumberFollowedByMore", {"--delay=5ms"}, 2, "the delay must be 0..1000 microseconds, not '5ms'"},
+                      CommandLineCase{"NumberEmpty", {"--delay="}, 2, "the delay must be 0..1000 microseconds, not ''"},
+                      CommandLineCase{"NumberTooLongForAnyRange", {"--delay", "99999999999999999999"}, 2, "the delay must be"},
+                      CommandLineCase{"NumbersAtBothEnds", {"--delay", "0", "--delay=1000"}, std::nullopt, ""},
                       CommandLineCase{"ValueForASwitch", {"--root=yes"}, 2, "option '--root=yes' takes no value"},
                       CommandLineCase{"ToolkitOptions", {"-platform", "offscreen", "--display", ":3", "-reverse"}, std::nullopt, ""},
                       CommandLineCase{"ToolkitValueAfterEquals", {"--display=:3"}, 2, "option '--display=:3' must have its value apart: '--display :3'"},
@@ -213,11 +220,13 @@ TEST(CommandLineHelp, FitsInEightyColumnsAndKeepsEveryWordInOrder)
 
 TEST(CommandLineValues, AreWhatWasGiven)
 {
-    TCommandLine commandLine({.Name = "viewer", .Options = {{"delay", "N", ""}, {"root", "", ""}, {"window-id", "ID", ""}}});
+    TCommandLine commandLine(
+        {.Name = "viewer", .Options = {{"delay", "N", "", TWholeNumbers{0, 1000}}, {"root", "", ""}, {"window-id", "ID", ""}}});
     char a0[] = "viewer", a1[] = "--delay=250", a2[] = "-window-id", a3[] = "0x2a";
     char* argv[] = {a0, a1, a2, a3, nullptr};
     ASSERT_EQ(commandLine.Read(4, argv), std::nullopt);
     EXPECT_EQ(commandLine.ValueOf("delay"), "250");
+    EXPECT_EQ(commandLine.NumberOf("delay"), 250);
     EXPECT_EQ(commandLine.ValueOf("window-id"), "0x2a");
     EXPECT_FALSE(commandLine.Has("root"));
     EXPECT_EQ(commandLine.ValueOf("root"), std::nullopt);
@@ -226,6 +235,7 @@ TEST(CommandLineValues, AreWhatWasGiven)
     char* toolkit[] = {a0, b1, b2, nullptr};
     ASSERT_EQ(commandLine.Read(3, toolkit), std::nullopt);
     EXPECT_EQ(commandLine.ValueOf("display"), ":7") << "the toolkit's values are known too";
+    EXPECT_EQ(commandLine.NumberOf("delay"), std::nullopt) << "a second reading forgets the first";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "platform/CommandLine.h"
 
-
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -60,6 +60,16 @@ std::string FillParagraphs(const std::string& text)
     return filled;
 }
 
+// The whole number the text is in decimal, with nothing before or after it.
+std::optional<long> WholeNumber(const std::string& text)
+{
+    long number = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, number);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return number;
+}
+
 // Writes the text on standard output; false, with errno set, when it could not be written.
 bool WriteOut(const std::string& text)
 {
@@ -73,6 +83,7 @@ TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
     given_.clear();
+    numbers_.clear();
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         // "--" ends the options; the programs take no other words.
@@ -115,6 +126,14 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
             value = next;
             ++i;
         }
+        if (own != about_.Options.end() && own->Number && value) {
+            const TWholeNumbers& range = *own->Number;
+            const std::optional<long> number = WholeNumber(*value);
+            if (!number || *number < range.Least || *number > range.Most)
+                return Refuse("the " + name + " must be " + std::to_string(range.Least) + ".." + std::to_string(range.Most) +
+                              (range.Unit.empty() ? "" : " " + range.Unit) + ", not '" + *value + "'");
+            numbers_[name] = *number;
+        }
         given_[name] = value.value_or("");
     }
     return std::nullopt;
@@ -132,6 +151,13 @@ std::optional<std::string> TCommandLine::ValueOf(const std::string& name) const
 {
     const auto found = given_.find(name);
     if (found == given_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<long> TCommandLine::NumberOf(const std::string& name) const
+{
+    const auto found = numbers_.find(name);
+    if (found == numbers_.end()) return std::nullopt;
     return found->second;
 }
 

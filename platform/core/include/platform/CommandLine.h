@@ -5,11 +5,19 @@
 #include <string>
 #include <vector>
 
+// The whole numbers an option's value may be, both ends included.
+struct TWholeNumbers {
+    long Least = 0;
+    long Most = 0;
+    std::string Unit{};  // what they count, as a refusal names it, such as "microseconds"
+};
+
 // One option of a program's own, such as --delay 10000.
 struct TOption {
     std::string Name;      // without the dashes
     std::string Argument;  // what its value is called in the help, or empty for a switch
     std::string Help;      // one line
+    std::optional<TWholeNumbers> Number{};  // for a value that must be a whole number in a range
 };
 
 // What a program says of itself on its command line.
@@ -27,7 +35,8 @@ struct TProgramAbout {
 // options. The toolkit's own options (-platform, -display and the like)
 // pass through to the application object, their values in the next word.
 // A value in the next word never starts with "--": such a word is refused
-// as the value missing, not taken for it.
+// as the value missing, not taken for it. An option declared with a Number
+// takes only a whole number in its range.
 class TCommandLine {
 public:
     explicit TCommandLine(TProgramAbout about);
@@ -42,6 +51,9 @@ public:
     // Returns the value given to the option, the program's own or the
     // toolkit's (such as "display"), or nothing when it was not given.
     std::optional<std::string> ValueOf(const std::string& name) const;
+    // Returns the number given to an option declared with a Number, within
+    // its range (Read refuses any other value), or nothing when it was not given.
+    std::optional<long> NumberOf(const std::string& name) const;
 
     // The help text, as --help prints it.
     std::string Help() const;
@@ -55,4 +67,5 @@ public:
 private:
     TProgramAbout about_;
     std::map<std::string, std::string> given_;
+    std::map<std::string, long> numbers_;
 };
