@@ -47,7 +47,8 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"delay"});
+    if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, {"delay"})) return refused;
+    if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
     const long delay = commandLine.NumberOf("delay").value_or(DefaultDelayMicroseconds);
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;

@@ -43,7 +43,8 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (!TSaverCommandLine::Requested(commandLine)) return TSaverCommandLine::RefuseWithoutWindow(commandLine, {"solid"});
+    if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, {"solid"})) return refused;
+    if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;

@@ -408,6 +408,24 @@ TEST(SaverStart, RefusesWhatCannotWork)
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --delay 100").rfind("orlume: option '--delay' needs --root, --window-id, --background or --overlay", 0), 0u);
     EXPECT_EQ(run(std::string(ORLUME_PATH) + " --fps").rfind("orlume: option '--fps' needs --root, --window-id, --background or --overlay", 0), 0u);
     EXPECT_EQ(run(std::string(QUELLET_PATH) + " --solid").rfind("quellet: option '--solid' needs --root, --window-id, --background or --overlay", 0), 0u);
+    // An option's value is never the next option; ending the background draws nothing, so it takes no
+    // option that says how to draw.
+    const std::pair<std::string, std::string> refused[] = {
+        {std::string(ORLUME_PATH) + " --delay --root", "orlume: option '--delay' needs a value, not '--root'"},
+        {std::string(QUELLET_HACK_PATH) + " --window-id --fps", "quellet: option '--window-id' needs a value, not '--fps'"},
+        {std::string(ORLUME_PATH) + " --stop-background --delay 5",
+         "orlume: option '--delay' has no use with --stop-background, which draws nothing"},
+        {std::string(ORLUME_HACK_PATH) + " --fps --stop-background",
+         "orlume: option '--fps' has no use with --stop-background, which draws nothing"},
+        {std::string(QUELLET_PATH) + " --stop-background --solid",
+         "quellet: option '--solid' has no use with --stop-background, which draws nothing"},
+        {std::string(QUELLET_PATH) + " --window-id 42 --stop-background",
+         "quellet: --stop-background ends the background, and draws nothing"},
+    };
+    for (const auto& [words, said] : refused) {
+        const std::string name = said.substr(0, said.find(':'));
+        EXPECT_EQ(run(words), said + "\nTry '" + name + " --help' for more.\nstatus 2\n") << words;
+    }
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
     EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;

@@ -1,14 +1,51 @@
 #include "platform/SaverCommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
+#include <string_view>
 
 namespace {
 
 // X resource ids take 29 bits.
 constexpr unsigned long LargestWindowId = 0x1FFFFFFF;
+
+// The options that ask for a mode of the screensaver's.
+constexpr std::string_view TargetOptions[] = {"root", "window-id", "background", "overlay", "stop-background"};
+
+// A mode of the program: the option that asks for it, the options of
+// TargetOptions it takes, and what it says of the others. A mode that draws
+// takes --fps and the viewer's own options; one that does not refuses them.
+struct TMode {
+    std::string_view AskedBy;
+    std::optional<TSaverTarget> Target;            // nothing: the viewer's own window
+    std::array<std::string_view, 2> TargetsTaken;
+    std::string_view TargetRefused;                // the sentence said of another of TargetOptions
+    std::string_view DrawingRefused;               // said after "option '--NAME' " of a drawing option; empty where it draws
+};
+
+// The screensaver's modes. A command line's mode is the first whose option
+// it gives, or else the viewer's own window.
+constexpr TMode SaverModes[] = {
+    {"stop-background", TSaverTarget::StopBackground, {"stop-background"},
+     "--stop-background ends the background, and draws nothing", "has no use with --stop-background, which draws nothing"},
+    {"background", TSaverTarget::Background, {"background"},
+     "--background draws in windows of its own, not with --root, --window-id or --overlay", ""},
+    {"overlay", TSaverTarget::Overlay, {"overlay"},
+     "--overlay draws in windows of its own, not with --root, --window-id or --background", ""},
+    {"root", TSaverTarget::GivenWindow, {"root", "window-id"}, "", ""},
+    {"window-id", TSaverTarget::GivenWindow, {"root", "window-id"}, "", ""},
+};
+constexpr TMode OwnWindow{"", std::nullopt, {}, "", "needs --root, --window-id, --background or --overlay"};
+
+const TMode& ModeOf(const TCommandLine& commandLine)
+{
+    for (const TMode& mode : SaverModes)
+        if (commandLine.Has(std::string(mode.AskedBy))) return mode;
+    return OwnWindow;
+}
 
 } // namespace
 
@@ -24,41 +61,30 @@ std::vector<TOption> TSaverCommandLine::Options()
             {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
-bool TSaverCommandLine::Requested(const TCommandLine& commandLine)
-{
-    return commandLine.Has("window-id") || commandLine.Has("root") || commandLine.Has("background") ||
-           commandLine.Has("overlay") || commandLine.Has("stop-background");
-}
+bool TSaverCommandLine::Requested(const TCommandLine& commandLine) { return ModeOf(commandLine).Target.has_value(); }
 
-std::optional<int> TSaverCommandLine::RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions)
+std::optional<int> TSaverCommandLine::RefuseIgnored(const TCommandLine& commandLine, const std::vector<std::string>& viewerOptions)
 {
-    viewerOptions.insert(viewerOptions.begin(), "fps");
-    for (const std::string& option : viewerOptions)
-        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' needs --root, --window-id, --background or --overlay");
+    const TMode& mode = ModeOf(commandLine);
+    for (const std::string_view option : TargetOptions)
+        if (commandLine.Has(std::string(option)) && std::ranges::find(mode.TargetsTaken, option) == mode.TargetsTaken.end())
+            return commandLine.Refuse(std::string(mode.TargetRefused));
+    if (mode.DrawingRefused.empty()) return std::nullopt;
+    std::vector<std::string> drawing{"fps"};
+    drawing.insert(drawing.end(), viewerOptions.begin(), viewerOptions.end());
+    for (const std::string& option : drawing)
+        if (commandLine.Has(option)) return commandLine.Refuse("option '--" + option + "' " + std::string(mode.DrawingRefused));
     return std::nullopt;
 }
 
 TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandLine)
 {
+    if (const std::optional<int> refused = RefuseIgnored(commandLine, {})) return {std::nullopt, *refused};
     TSaverRequest request;
+    request.Target = ModeOf(commandLine).Target.value_or(TSaverTarget::GivenWindow);
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
-    if (commandLine.Has("stop-background")) {
-        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has("background") || commandLine.Has("overlay"))
-            return {std::nullopt, commandLine.Refuse("--stop-background ends the background, and draws nothing")};
-        request.Target = TSaverTarget::StopBackground;
-        return {request, 0};
-    }
-    // Each of the two excludes the other, as it does a window named.
-    for (const auto& [option, other, target] : {std::tuple{"background", "overlay", TSaverTarget::Background},
-                                                std::tuple{"overlay", "background", TSaverTarget::Overlay}}) {
-        if (!commandLine.Has(option)) continue;
-        if (commandLine.Has("root") || commandLine.Has("window-id") || commandLine.Has(other))
-            return {std::nullopt, commandLine.Refuse("--" + std::string(option) + " draws in windows of its own, not with --root, " +
-                                                     "--window-id or --" + other)};
-        request.Target = target;
-        return {request, 0};
-    }
+    if (request.Target != TSaverTarget::GivenWindow) return {request, 0};
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
         const std::optional<unsigned long> parsed = ParseWindowId(*given);
         if (!parsed) return {std::nullopt, commandLine.Refuse("'" + *given + "' is not a window id")};

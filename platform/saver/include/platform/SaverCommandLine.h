@@ -26,7 +26,8 @@ struct TSaverRequest {
 // The screensaver mode's part of a command line, declared once for both
 // viewers: --root and --window-id, which name the window, --background and
 // --overlay, which ask for windows of its own, --stop-background, and --fps. Each
-// viewer adds its own options (--delay, --solid) and reads them itself.
+// viewer adds its own options (--delay, --solid), which say how to draw, and
+// reads them itself; which mode takes which option is told here alone.
 class TSaverCommandLine {
 public:
     // The options, for the program's declaration.
@@ -35,18 +36,22 @@ public:
     // background, the overlay or their end, so that the program runs in the
     // screensaver mode.
     static bool Requested(const TCommandLine& commandLine);
-    // For a command line that names no window: refuses --fps, or the first of
-    // the program's own screensaver options given, and returns the status to
-    // end with (2); returns nothing when none of them was given.
-    static std::optional<int> RefuseWithoutWindow(const TCommandLine& commandLine, std::vector<std::string> viewerOptions);
+    // Refuses the first option given that the mode the command line asks
+    // for does not use, and returns the status to end with (2); returns
+    // nothing when it uses them all. The modes that draw (in a window named,
+    // the background, the overlay) take --fps and the viewer's own options,
+    // which are the names given; the viewer's own window and
+    // --stop-background take none of them, and each mode refuses the options
+    // that ask for another.
+    static std::optional<int> RefuseIgnored(const TCommandLine& commandLine, const std::vector<std::string>& viewerOptions);
 
     // The request of a command line that names a window: the window
     // --window-id names or, for --root, the one XSCREENSAVER_WINDOW names or
     // else the root window; or the background or the overlay, which take
     // neither. When it cannot be read, the status to end with, its reason
-    // already said on standard error: 2 for a malformed id or options that
-    // exclude each other, as the command line refuses, 1 for a variable
-    // that names no window.
+    // already said on standard error: 2 for a malformed id or an option the
+    // mode does not use (of the saver's own, as RefuseIgnored refuses them),
+    // as the command line refuses, 1 for a variable that names no window.
     struct TReading {
         std::optional<TSaverRequest> Request;
         int EndWith = 0;
