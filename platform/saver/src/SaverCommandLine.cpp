@@ -20,10 +20,10 @@ constexpr std::string_view TargetOptions[] = {"root", "window-id", "background",
 // takes --fps and the viewer's own options; one that does not refuses them.
 struct TMode {
     std::string_view AskedBy;
-    std::optional<TSaverTarget> Target;            // nothing: the viewer's own window
+    std::optional<TSaverTarget> Target;  // nothing: the viewer's own window
     std::array<std::string_view, 2> TargetsTaken;
-    std::string_view TargetRefused;                // the sentence said of another of TargetOptions
-    std::string_view DrawingRefused;               // said after "option '--NAME' " of a drawing option; empty where it draws
+    std::string_view TargetRefused;   // the sentence said of another of TargetOptions
+    std::string_view DrawingRefused;  // said after "option '--NAME' " of a drawing option; empty where it draws
 };
 
 // The screensaver's modes. A command line's mode is the first whose option
