@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <deque>
 #include <functional>
 #include <map>
 #include <regex>
@@ -173,6 +174,74 @@ TEST_F(WaylandBackgroundAtFullSpeed, TakesOverFromTheOneThatRunsAndStopsOnReques
     EXPECT_EQ(RunCommand(command + QUELLET_PATH + " --stop-background 2>&1; echo \"status $?\""),
               "quellet: no desktop background or overlay runs in the Wayland session '" + sway_.DisplayName() + "'\nstatus 1\n");
 }
+
+// Starts that come at once, as many as a burst of an idle manager's or a
+// session's starts gives, each named one way or the other.
+struct Burst {
+    const char* name;
+    const char* option;
+    // WAYLAND_DISPLAY as the socket's name for every start, or every other one its full path.
+    enum class TSpelling { Name, Both } spelling;
+};
+
+void PrintTo(const Burst& burst, std::ostream* out) { *out << burst.name; }
+
+class WaylandBursts : public SwayFixture, public ::testing::TestWithParam<Burst> {};
+
+// Ten at once, whichever viewer each is and however each names the session:
+// one is left running and drawing, the others end with 0, those that lost
+// while they started saying that another took over; one stop command ends
+// the one left, and then none runs.
+TEST_P(WaylandBursts, LeaveOneRunningThatOneStopEnds)
+{
+    constexpr int Starts = 10;
+    const std::string fullPath = sway_.RuntimeDir() + "/" + sway_.DisplayName();
+    std::deque<ChildProcess> started;
+    for (int start = 0; start < Starts; ++start) {
+        const bool byPath = GetParam().spelling == Burst::TSpelling::Both && start % 2 == 1;
+        std::vector<std::string> line = sway_.Environment();
+        if (byPath) line.push_back("WAYLAND_DISPLAY=" + fullPath);
+        line.insert(line.end(), {Viewers[start % 2].path, GetParam().option});
+        started.emplace_back(line, -1, sway_.RuntimeDir() + "/said-" + std::to_string(start));
+    }
+    const auto running = [&] { return std::count_if(started.begin(), started.end(), [](const ChildProcess& p) { return p.Running(); }); };
+    EXPECT_TRUE(WaitUntil([&] { return running() <= 1; }, EndingTime)) << running() << " running";
+    Pause(1s);
+    ASSERT_EQ(running(), 1);
+    const std::string tookOver = std::string("another ") + (GetParam().option == std::string("--background") ? "desktop background" : "overlay") +
+                                 " started at the same moment took over\n";
+    int left = -1;
+    int toldWhy = 0;
+    for (int start = 0; start < Starts; ++start) {
+        const std::string said = FileText(sway_.RuntimeDir() + "/said-" + std::to_string(start));
+        if (started[start].Running()) {
+            left = start;
+            continue;
+        }
+        EXPECT_EQ(started[start].WaitExit(EndingTime), 0) << said;
+        // One that held the lock for a moment was ended by the next, as a running one is, without a word.
+        if (said.empty()) continue;
+        EXPECT_EQ(said, std::string(Viewers[start % 2].name) + ": " + tookOver);
+        ++toldWhy;
+    }
+    EXPECT_GT(toldWhy, 0) << "no start that lost said why";
+    ASSERT_GE(left, 0);
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(Viewers[left % 2], output), started[left]);
+
+    std::string command;
+    for (const std::string& word : sway_.Environment()) command += word + " ";
+    EXPECT_EQ(RunCommand(command + ORLUME_PATH + " --stop-background 2>&1; echo \"status $?\""), "status 0\n");
+    EXPECT_EQ(started[left].WaitExit(EndingTime), 0);
+    EXPECT_EQ(RunCommand(command + "WAYLAND_DISPLAY=" + fullPath + " " + QUELLET_PATH + " --stop-background 2>&1; echo \"status $?\""),
+              "quellet: no desktop background or overlay runs in the Wayland session '" + fullPath + "'\nstatus 1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TenAtOnce, WaylandBursts,
+                         ::testing::Values(Burst{"Backgrounds", "--background", Burst::TSpelling::Name},
+                                           Burst{"Overlays", "--overlay", Burst::TSpelling::Name},
+                                           Burst{"BackgroundsNamedBothWays", "--background", Burst::TSpelling::Both},
+                                           Burst{"OverlaysNamedBothWays", "--overlay", Burst::TSpelling::Both}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Under sway with Debian's wallpaper line (its /etc/sway/config's), swaybg
 // covers the background: the program says so once, with the setting that

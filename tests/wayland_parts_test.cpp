@@ -1,9 +1,13 @@
-// The Wayland background's parts that read what /proc tells of the
-// session's other processes, without a compositor.
+// The Wayland parts that need no compositor: what /proc tells of the
+// session's other processes, and which socket a session's name means.
 #include "ProcFiles.h"
+#include "SessionName.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -28,6 +32,26 @@ TEST(ProcFiles, FindAVariableByItsWholeName)
     EXPECT_EQ(ProcFiles::VariableOf(environment, "EMPTY"), "");
     EXPECT_EQ(ProcFiles::VariableOf(environment, "LAST"), "end");
     EXPECT_EQ(ProcFiles::VariableOf("", "LAST"), "");
+}
+
+// As libwayland finds the socket: a path as it stands, a name in the
+// runtime directory, the default name where none is given; and one socket
+// however it is spelled, links resolved.
+TEST(SessionSocket, IsTheSocketLibwaylandConnectsTo)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("session-socket-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::create_directory_symlink(dir / "run", dir / "linked");
+    const std::string run = (dir / "run").string();
+    EXPECT_EQ(SessionSocket("wayland-1", run), run + "/wayland-1");
+    EXPECT_EQ(SessionSocket("", run), run + "/wayland-0");
+    EXPECT_EQ(SessionSocket(run + "/wayland-1", "/elsewhere"), run + "/wayland-1");
+    EXPECT_EQ(SessionSocket(run + "/wayland-1", ""), run + "/wayland-1");
+    EXPECT_EQ(SessionSocket("wayland-1", (dir / "linked").string() + "/"), run + "/wayland-1");
+    EXPECT_EQ(SessionSocket((dir / "linked").string() + "//./wayland-1", ""), run + "/wayland-1");
+    EXPECT_EQ(SessionSocket("wayland-1", ""), "");
+    EXPECT_EQ(SessionSocket("wayland-1", "relative"), "");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -27,9 +27,7 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
         return {nullptr, std::move(stopping.Said), stopping.Status};
     }
     const TWaylandLayer layer = request.Target == TSaverTarget::Overlay ? TWaylandLayer::Overlay : TWaylandLayer::Background;
-    TOpening<TWaylandLayerScreen> screen = TWaylandLayerScreen::Open(programName, layer);
-    if (!screen.Value) return {nullptr, std::move(screen.Error), screen.Status};
-    return {std::move(screen.Value), {}, 0};
+    return TWaylandLayerScreen::Open(programName, layer);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -34,9 +33,7 @@ constexpr KnownProgram Known[] = {
 
 std::unique_ptr<TCoveringProgram> TCoveringProgram::Find(TWaylandLayer layer)
 {
-    const std::string display = SessionName();
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtime = runtimeDir != nullptr ? runtimeDir : "";
+    const std::string socket = SessionSocket();
     std::error_code error;
     for (auto entry = std::filesystem::directory_iterator("/proc", error); !error && entry != std::filesystem::directory_iterator();
          entry.increment(error)) {
@@ -48,8 +45,9 @@ std::unique_ptr<TCoveringProgram> TCoveringProgram::Find(TWaylandLayer layer)
         for (const KnownProgram& known : Known) {
             if (name != known.name || known.over != layer) continue;
             const std::string environment = ProcFiles::Text(entry->path() / "environ");
-            if (ProcFiles::VariableOf(environment, "WAYLAND_DISPLAY") != display ||
-                ProcFiles::VariableOf(environment, "XDG_RUNTIME_DIR") != runtime)
+            // The same socket, however either names it.
+            if (SessionSocket(ProcFiles::VariableOf(environment, "WAYLAND_DISPLAY"),
+                              ProcFiles::VariableOf(environment, "XDG_RUNTIME_DIR")) != socket)
                 continue;
             // Held by a pidfd from here on, so that a process of the same id later is not taken for it.
             const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

@@ -350,7 +350,7 @@ void TWaylandLayerState::LookForCover()
     hiddenSaid = true;
 }
 
-TOpening<TWaylandLayerScreen> TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer)
+TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer)
 {
     std::unique_ptr<TWaylandLayerScreen> screen(new TWaylandLayerScreen());
     TWaylandLayerState& state = *screen->state_;
@@ -358,35 +358,41 @@ TOpening<TWaylandLayerScreen> TWaylandLayerScreen::Open(const std::string& progr
     state.layer = layer;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
-        return {nullptr, "cannot connect to the Wayland compositor '" + SessionName() + "'"};
+        return {nullptr, "cannot connect to the Wayland compositor '" + SessionName() + "'", 1};
     }
     state.registry = wl_display_get_registry(state.display);
     wl_registry_add_listener(state.registry, &RegistryListener, &state);
     // The globals, then the outputs' scales.
     if (wl_display_roundtrip(state.display) < 0 || wl_display_roundtrip(state.display) < 0)
-        return {nullptr, "the Wayland compositor broke the connection"};
+        return {nullptr, "the Wayland compositor broke the connection", 1};
     if (state.compositor == nullptr || state.shm == nullptr)
-        return {nullptr, "the Wayland compositor offers no surfaces of shared memory"};
+        return {nullptr, "the Wayland compositor offers no surfaces of shared memory", 1};
     if (state.layerShell == nullptr)
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the " +
-                             std::string(layer == TWaylandLayer::Background ? "desktop's background" : "overlay") + " needs"};
-    TLayerLock::TTaking taking = TLayerLock::Take(layer);
-    if (!taking.Lock) return {nullptr, taking.Error};
+                             std::string(layer == TWaylandLayer::Background ? "desktop's background" : "overlay") + " needs",
+                1};
+    TLayerLock::TTaking taking = TLayerLock::Take(layer, TLayerLock::TTaker::Start);
+    if (!taking.Lock) {
+        // Overtaken by a newer start or the stop command: what was asked for is done.
+        const bool overtaken =
+            taking.Earlier == TLayerLock::TEarlier::OvertakenByStart || taking.Earlier == TLayerLock::TEarlier::OvertakenByStop;
+        return {nullptr, taking.Error, overtaken ? 0 : 1};
+    }
     state.lock = std::move(taking.Lock);
     // Outputs told of after the layer shell have their surfaces already.
     for (TWaylandLayerState::Output& output : state.outputs)
         if (output.surface == nullptr) state.AddSurface(output);
-    if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection"};
+    if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection", 1};
     // Before the first frames, which would show once what covers them goes.
     state.LookForCover();
-    return {std::move(screen), {}};
+    return {std::move(screen), {}, 0};
 }
 
 TWaylandLayerScreen::TStopping TWaylandLayerScreen::Stop()
 {
     bool ended = false;
     for (const TWaylandLayer layer : {TWaylandLayer::Background, TWaylandLayer::Overlay}) {
-        const TLayerLock::TTaking taking = TLayerLock::Take(layer);
+        const TLayerLock::TTaking taking = TLayerLock::Take(layer, TLayerLock::TTaker::Stop);
         if (!taking.Lock) return {1, taking.Error};
         ended = ended || taking.Earlier != TLayerLock::TEarlier::None;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Bitmap.h"
-#include "platform/Opening.h"
 #include "platform/SaverScreen.h"
 
 #include <chrono>
@@ -32,10 +31,12 @@ public:
     // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
     // the background (or the overlay) that runs in its session, if any;
     // refuses a compositor that offers no layer shell, or no shared memory
-    // buffers. On the background, a program known to cover it (sway's
-    // wallpaper) is named on standard error, after the program's name, once;
-    // no frame is drawn while it runs.
-    static TOpening<TWaylandLayerScreen> Open(const std::string& programName, TWaylandLayer layer);
+    // buffers, with status 1, and gives up with status 0 where a newer
+    // start of the same kind, or the stop command, came as it started. On
+    // the background, a program known to cover it (sway's wallpaper) is
+    // named on standard error, after the program's name, once; no frame is
+    // drawn while it runs.
+    static TSaverScreenOpening Open(const std::string& programName, TWaylandLayer layer);
     // Ends the background and the overlay that run in the session, and waits
     // until they have; the status to end with (0 when one ended) and what to
     // say, if anything.
