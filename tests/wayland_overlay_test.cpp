@@ -1,13 +1,15 @@
 // The viewers as an overlay under a Wayland compositor, over every window
 // until the first input: Debian's sway, headless, with two outputs of
 // different scales, a window of the fast viewer's under the overlay, input
-// from wtype and from a virtual pointer of the tests' own, and swayidle and swaylock
-// as a user of sway runs them.
+// from wtype and from a virtual pointer of the tests' own, and swayidle and
+// screen lockers as a user of sway runs them.
 #include "sway_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,22 +137,95 @@ TEST_F(WaylandOverlayInItsSession, ComesFromSwayidleWhenTheSessionIsIdle)
     EXPECT_TRUE(idle.Running());
 }
 
-// A screen locker started after it shows over the outputs and takes the
-// keyboard; the overlay, which lost it, ends with 0.
-TEST_F(WaylandOverlayInItsSession, GivesWayToAScreenLockerStartedAfterIt)
+// A screen locker as a user may start one: Debian's swaylock by its name, a
+// copy of it under another, or with the session named by its socket's path.
+struct Locker {
+    const char* name;
+    enum class TStart { AsInstalled, RenamedCopy, SessionAsPath } start;
+    // The overlay drawing as the locker starts, or stopped (SIGSTOP), as a
+    // program that hangs is.
+    enum class TOverlay { Running, Stopped } overlay;
+};
+
+void PrintTo(const Locker& locker, std::ostream* out) { *out << locker.name; }
+
+class WaylandOverlayAndLockers : public SwayOverlay, public ::testing::TestWithParam<Locker> {
+protected:
+    // The locker's command, showing the colour, as the row starts it.
+    std::vector<std::string> LockerCommand(Locker::TStart start) const
+    {
+        std::vector<std::string> line;
+        std::string program = "swaylock";
+        if (start == Locker::TStart::RenamedCopy) {
+            program = sway_.RuntimeDir() + "/screenlock";
+            std::filesystem::copy_file("/usr/bin/swaylock", program, std::filesystem::copy_options::overwrite_existing);
+        }
+        if (start == Locker::TStart::SessionAsPath)
+            line = {"env", "WAYLAND_DISPLAY=" + sway_.RuntimeDir() + "/" + sway_.DisplayName()};
+        line.insert(line.end(), {program, "--color", LockColourText});
+        return line;
+    }
+
+    static constexpr std::uint32_t LockColour = 0x336699;
+    static constexpr const char* LockColourText = "336699";
+};
+
+// The output shows the locker's colour, and nothing else.
+std::string LockShows(const Shot& shot)
+{
+    if (shot.pixels.empty()) return "no picture of the output";
+    const bool all = std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p == 0x336699; });
+    return all ? "" : "the locker's colour does not show";
+}
+
+// A locker started after the overlay, running or stopped, shows over every
+// output at once, and has the keyboard: a key typed shows its indicator.
+// The overlay, which lost the keyboard, ends with 0, once it runs again.
+TEST_P(WaylandOverlayAndLockers, LockAtOnceOverTheOverlay)
 {
     // A keyboard for the seat, which the overlay takes: wtype's, as it waits.
     const ChildProcess keyboard = Start({"wtype", "-s", "60000"});
     const ChildProcess overlay = Start({ORLUME_PATH, "--overlay"});
     WaitForOverlay(Orlume, overlay);
-    const ChildProcess lock = Start({"swaylock", "--color", "00ff00"});
+    if (GetParam().overlay == Locker::TOverlay::Stopped) kill(overlay.Pid(), SIGSTOP);
+    const ChildProcess lock = Start(LockerCommand(GetParam().start));
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, LockShows, lock);
+    RunCommand(InSession() + "wtype a");
+    WaitForOutput(Outputs[0], [](const Shot& shot) { return LockShows(shot).empty() ? "no indicator of the key typed" : ""; }, lock);
+    if (GetParam().overlay == Locker::TOverlay::Stopped) kill(overlay.Pid(), SIGCONT);
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << Said();
-    const auto green = [](const Shot& shot) {
-        if (shot.pixels.empty()) return std::string("no picture of the output");
-        const bool all = std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p == 0x00FF00; });
-        return all ? std::string() : std::string("the locker's colour does not show");
-    };
-    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, green, lock);
+    EXPECT_TRUE(lock.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lockers, WaylandOverlayAndLockers,
+    ::testing::Values(Locker{"Swaylock", Locker::TStart::AsInstalled, Locker::TOverlay::Running},
+                      Locker{"RenamedCopy", Locker::TStart::RenamedCopy, Locker::TOverlay::Running},
+                      Locker{"SessionAsPath", Locker::TStart::SessionAsPath, Locker::TOverlay::Running},
+                      Locker{"SwaylockOverAStoppedOverlay", Locker::TStart::AsInstalled, Locker::TOverlay::Stopped},
+                      Locker{"RenamedCopyOverAStoppedOverlay", Locker::TStart::RenamedCopy, Locker::TOverlay::Stopped},
+                      Locker{"SessionAsPathOverAStoppedOverlay", Locker::TStart::SessionAsPath, Locker::TOverlay::Stopped}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where a locker runs already, by any name, the overlay is refused with a
+// message and status 1, and the lock stays as it was.
+TEST_F(WaylandOverlayInItsSession, IsRefusedWhereALockerRuns)
+{
+    const ChildProcess keyboard = Start({"wtype", "-s", "60000"});
+    const std::string copy = sway_.RuntimeDir() + "/screenlock";
+    std::filesystem::copy_file("/usr/bin/swaylock", copy);
+    const std::string where = " the Wayland session '" + sway_.DisplayName() + "'";
+    const std::pair<std::string, std::string> lockers[] = {
+        {"swaylock", "orlume: swaylock locks" + where + ": no overlay starts over a screen locker\nstatus 1\n"},
+        {copy, "orlume: another program holds the keyboard over every window of" + where +
+                   " (a screen locker): no overlay starts over a screen locker\nstatus 1\n"}};
+    for (const auto& [locker, said] : lockers) {
+        SCOPED_TRACE(locker);
+        const ChildProcess lock = Start({locker, "--color", "336699"});
+        for (const OutputUnderTest& output : Outputs) WaitForOutput(output, LockShows, lock);
+        EXPECT_EQ(RunCommand("timeout 20 " + InSession() + ORLUME_PATH + " --overlay 2>&1; echo \"status $?\""), said);
+        for (const OutputUnderTest& output : Outputs) WaitForOutput(output, LockShows, lock);
+    }
 }
 
 // Where the pointer is over the background, sway draws its cursor there;

@@ -51,7 +51,7 @@ std::unique_ptr<TCoveringProgram> TCoveringProgram::Find(TWaylandLayer layer)
                 continue;
             // Held by a pidfd from here on, so that a process of the same id later is not taken for it.
             const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-            if (pidfd >= 0) return std::unique_ptr<TCoveringProgram>(new TCoveringProgram(pidfd, known.whyHidden));
+            if (pidfd >= 0) return std::unique_ptr<TCoveringProgram>(new TCoveringProgram(pidfd, known.name, known.whyHidden));
         }
     }
     return nullptr;

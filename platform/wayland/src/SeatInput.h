@@ -9,8 +9,9 @@
 // A seat's keyboard, pointer and touch, as an overlay that ends at the first
 // input takes them: keys, buttons, scrolls and touches pressed, and the
 // pointer's motions, go to the ending; the pointer shows no cursor over the
-// overlay's surfaces. The keyboard's focus is followed, so that an overlay
-// that had it and lost it to another client (a screen locker) ends.
+// overlay's surfaces. The keyboard's focus is followed: an overlay that never
+// had it has another client over it (a screen locker), and one that had it
+// and lost it has given way to one.
 class TSeatInput {
 public:
     // The seat bound, at most of the version it asks for; the ending outlives it.
@@ -21,6 +22,10 @@ public:
     TSeatInput& operator=(const TSeatInput&) = delete;
 
     std::uint32_t Name() const { return name_; }
+    // True while the seat has a keyboard, whose focus tells who is over the overlay.
+    bool HasKeyboard() const { return keyboard_ != nullptr; }
+    // True once the keyboard's focus has come to a surface of this client.
+    bool HadKeyboard() const { return hadKeyboard_; }
     // True once the keyboard's focus was on a surface of this client, and is
     // now on none of them.
     bool KeyboardLost() const { return hadKeyboard_ && focus_ == nullptr; }

@@ -27,6 +27,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -41,6 +42,12 @@ constexpr std::uint32_t EveryEdge = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYE
                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 // Not moved for panels' zones: the background lies under them too.
 constexpr std::int32_t UnderEveryZone = -1;
+
+// How long the overlay waits for the keyboard once its surfaces show.
+constexpr std::chrono::seconds FocusTime{1};
+constexpr std::chrono::milliseconds LookAgain{10};
+// What an overlay does where a screen locker is over it.
+constexpr char Refused[] = "no overlay starts over a screen locker";
 
 const char* NamespaceOf(TWaylandLayer layer)
 {
@@ -112,6 +119,14 @@ struct TWaylandLayerState {
     TInputEnding ending;
     std::list<TSeatInput> seats;
     bool InputEnded() const;
+    // True when a seat's keyboard went to another client, which a round trip
+    // confirms: a focus that moves between this client's own surfaces (one
+    // per output) leaves one and enters the next in the same breath.
+    bool KeyboardLost();
+    // Some seat's keyboard is on another client's surface over the overlay's:
+    // its frames mapped, none of them has had it.
+    bool KeyboardHeldElsewhere() const;
+    void MapBlack(Output& output);
     // A program that covers every output's background, while it runs: no
     // frame is drawn. It is looked for at the start and whenever the
     // compositor configures a surface anew, and said once.
@@ -247,9 +262,20 @@ void TWaylandLayerState::GlobalRemove(void* data, wl_registry*, std::uint32_t na
 
 bool TWaylandLayerState::InputEnded() const
 {
-    // A screen locker over the overlay: it gives way.
-    if (ending.Ended() || (layer == TWaylandLayer::Overlay && coveredBy)) return true;
-    return std::any_of(seats.begin(), seats.end(), [](const TSeatInput& seat) { return seat.KeyboardLost(); });
+    // A screen locker known by its name: the overlay gives way to it, also
+    // where no keyboard tells that it came.
+    return ending.Ended() || (layer == TWaylandLayer::Overlay && coveredBy);
+}
+
+bool TWaylandLayerState::KeyboardLost()
+{
+    const auto lost = [this] { return std::any_of(seats.begin(), seats.end(), [](const TSeatInput& seat) { return seat.KeyboardLost(); }); };
+    return lost() && (wl_display_roundtrip(display) < 0 || lost());
+}
+
+bool TWaylandLayerState::KeyboardHeldElsewhere() const
+{
+    return std::any_of(seats.begin(), seats.end(), [](const TSeatInput& seat) { return seat.HasKeyboard() && !seat.HadKeyboard(); });
 }
 
 void TWaylandLayerState::AddSurface(Output& output)
@@ -265,12 +291,14 @@ void TWaylandLayerState::AddSurface(Output& output)
     }
     output.layer = zwlr_layer_shell_v1_get_layer_surface(
         layerShell, output.surface, output.output,
-        background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, NamespaceOf(layer));
+        background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_TOP, NamespaceOf(layer));
     zwlr_layer_surface_v1_add_listener(output.layer, &LayerListener, &output);
     zwlr_layer_surface_v1_set_anchor(output.layer, EveryEdge);
     zwlr_layer_surface_v1_set_size(output.layer, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(output.layer, UnderEveryZone);
-    // The overlay takes the keyboard from every window while it shows.
+    // The overlay takes the keyboard from every window while it shows; a
+    // surface over it that asks for the keyboard alike (a screen locker's,
+    // on the overlay layer) takes it from the overlay, which then ends.
     zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer, background ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
                                                                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     // Committed without a buffer, the surface asks for its first configure.
@@ -336,6 +364,21 @@ DeviceSize DevicePixels(const TWaylandLayerState::Output& output, bool viewports
 
 } // namespace
 
+void TWaylandLayerState::MapBlack(Output& output)
+{
+    const DeviceSize device = DevicePixels(output, viewporter != nullptr);
+    Buffer* buffer = FreeBuffer(output, device.width, device.height);
+    if (buffer == nullptr) return;
+    // A new buffer's memory is zero, black, with no frame placed in it yet.
+    wl_surface_set_buffer_scale(output.surface, device.bufferScale);
+    if (output.viewport != nullptr)
+        wp_viewport_set_destination(output.viewport, device.throughViewport ? output.width : -1, device.throughViewport ? output.height : -1);
+    wl_surface_attach(output.surface, buffer->buffer, 0, 0);
+    wl_surface_damage_buffer(output.surface, 0, 0, device.width, device.height);
+    wl_surface_commit(output.surface);
+    buffer->busy = true;
+}
+
 TWaylandLayerScreen::TWaylandLayerScreen() : state_(std::make_unique<TWaylandLayerState>()) {}
 
 TWaylandLayerScreen::~TWaylandLayerScreen() = default;
@@ -385,6 +428,22 @@ TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TW
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection", 1};
     // Before the first frames, which would show once what covers them goes.
     state.LookForCover();
+    if (layer == TWaylandLayer::Overlay) {
+        if (state.coveredBy) return {nullptr, state.coveredBy->Name() + " locks the Wayland session '" + SessionName() + "': " + Refused, 1};
+        // Shown, the overlay's surfaces get the keyboard at once, unless
+        // another client's over them has it.
+        for (TWaylandLayerState::Output& output : state.outputs)
+            if (output.configured) state.MapBlack(output);
+        const auto deadline = std::chrono::steady_clock::now() + FocusTime;
+        for (bool first = true; state.KeyboardHeldElsewhere() && std::chrono::steady_clock::now() < deadline; first = false) {
+            if (!first) std::this_thread::sleep_for(LookAgain);
+            if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection", 1};
+        }
+        if (state.KeyboardHeldElsewhere())
+            return {nullptr, "another program holds the keyboard over every window of the Wayland session '" + SessionName() +
+                                 "' (a screen locker): " + Refused,
+                    1};
+    }
     return {std::move(screen), {}, 0};
 }
 
@@ -472,7 +531,7 @@ TWaylandLayerScreen::TDispatch TWaylandLayerScreen::Dispatch(std::chrono::micros
         if (wl_display_dispatch_pending(display) < 0) return TDispatch::Broken;
         if (state_->coveredBy && state_->coveredBy->Ended()) state_->coveredBy.reset();
         if (state_->lookForCover) state_->LookForCover();
-        if (state_->InputEnded()) return TDispatch::Ended;
+        if (state_->InputEnded() || state_->KeyboardLost()) return TDispatch::Ended;
         const auto now = Clock::now();
         bool wanted = false;
         for (int animation = 0; animation < Animations(); ++animation) wanted = wanted || Wants(animation);

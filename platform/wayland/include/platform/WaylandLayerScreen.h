@@ -13,8 +13,9 @@ struct TWaylandLayerState;
 
 // Which of the compositor's layers the frames are shown on: the background,
 // below every window, taking no input; or the overlay, above every window
-// and panel, taking the keyboard and the pointer (and showing no cursor)
-// until the first input, which ends it.
+// and panel (on the top layer, below screen lockers' surfaces), taking the
+// keyboard and the pointer (and showing no cursor) until the first input,
+// which ends it.
 enum class TWaylandLayer { Background, Overlay };
 
 // Frames on a layer of a Wayland compositor (wlr-layer-shell): a surface on
@@ -31,7 +32,9 @@ public:
     // Connects to the compositor WAYLAND_DISPLAY names, and takes over from
     // the background (or the overlay) that runs in its session, if any;
     // refuses a compositor that offers no layer shell, or no shared memory
-    // buffers, with status 1, and gives up with status 0 where a newer
+    // buffers, with status 1, and the overlay where another client's surface
+    // over it holds the keyboard (a screen locker), or a screen locker known
+    // by its name runs, also with 1; gives up with status 0 where a newer
     // start of the same kind, or the stop command, came as it started. On
     // the background, a program known to cover it (sway's wallpaper) is
     // named on standard error, after the program's name, once; no frame is
@@ -53,8 +56,9 @@ public:
     bool Wants(int animation) const override;
     void Present(const TBitmap& frame, int animation) override;
     // On the overlay, false at the first input, once the keyboard it had
-    // went to another client, or once a screen locker known to show below
-    // it runs. When the compositor has gone, says so and returns false.
+    // went to another client (a screen locker over it), or once a screen
+    // locker known by its name runs. When the compositor has gone, says so
+    // and returns false.
     bool Wait(std::chrono::microseconds duration) override;
     bool Broken() const override;
 
