@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,16 +127,44 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WaylandOverlayInput,
 
 class WaylandOverlayInItsSession : public SwayOverlay, public ::testing::Test {};
 
-// swayidle starts it once the session has been idle for its time, as the
-// README's line does; a key ends it, and swayidle runs on.
-TEST_F(WaylandOverlayInItsSession, ComesFromSwayidleWhenTheSessionIsIdle)
+// The README's swayidle line: the line of its code blocks that begins with
+// swayidle, without its comment.
+std::string ReadmeSwayidleLine()
 {
-    StartWindow();
-    const ChildProcess idle = Start({"swayidle", "-w", "timeout", "1", std::string(ORLUME_PATH) + " --overlay"});
+    std::istringstream readme(FileText(README_PATH));
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("swayidle ", 0) != 0) continue;
+        const std::size_t comment = line.find(" #");
+        line = line.substr(0, comment);
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    return {};
+}
+
+// The README's swayidle line, run as it stands but for its timeouts (a
+// second for the overlay's, five for the locker's): swayidle starts the
+// overlay once the session is idle, and the locker at its later timeout,
+// which locks over the overlay on every output; the overlay, which lost
+// the keyboard, ends, and swayidle runs on.
+TEST_F(WaylandOverlayInItsSession, ComesFromTheReadmesSwayidleLineAndGivesWayToItsLocker)
+{
+    std::string line = ReadmeSwayidleLine();
+    ASSERT_NE(line.find("timeout 300 'orlume --overlay"), std::string::npos) << line;
+    ASSERT_NE(line.find("timeout 600 'swaylock -f'"), std::string::npos) << line;
+    line = std::regex_replace(std::regex_replace(line, std::regex("timeout 300 "), "timeout 1 "), std::regex("timeout 600 "), "timeout 5 ");
+    const ChildProcess keyboard = Start({"wtype", "-s", "60000"});
+    const char* path = std::getenv("PATH");
+    const ChildProcess idle = Start({"PATH=" + std::filesystem::path(ORLUME_PATH).parent_path().string() + ":" + (path != nullptr ? path : "/usr/bin:/bin"),
+                                     "sh", "-c", "exec " + line});
     WaitForOverlay(Orlume, idle);
-    RunCommand(InSession() + "wtype a");
-    WaitForOutput(Outputs[0], WindowShows, idle);
-    EXPECT_TRUE(WaitUntil([&] { return Running("orlume") == 0; }, EndingTime));
+    // swaylock's own colour, white, where no colour is given.
+    const auto white = [](const Shot& shot) {
+        if (shot.pixels.empty()) return std::string("no picture of the output");
+        const bool all = std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p == 0xFFFFFF; });
+        return all ? std::string() : std::string("the locker does not show");
+    };
+    for (const OutputUnderTest& output : Outputs) WaitForOutput(output, white, idle);
+    EXPECT_TRUE(WaitUntil([&] { return Running("orlume") == 0; }, EndingTime)) << Said();
     EXPECT_TRUE(idle.Running());
 }
 
