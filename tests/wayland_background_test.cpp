@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -278,7 +279,8 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
 
     const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
     const std::string said = "orlume: swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which "
-                             "rests while it does; 'swaybg_command -' in sway's configuration lets it show\n";
+                             "rests while it does; the lines 'swaybg_command true' and 'output * bg #000000 solid_color' at the end of "
+                             "sway's configuration let it show\n";
     while (Said() != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
     EXPECT_EQ(Said(), said);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
@@ -292,6 +294,41 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     // And they animate.
     WaitForOutput(Outputs[0], [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); }, program);
     EXPECT_EQ(Said(), said) << "said once";
+}
+
+// What lets the background show under Debian's sway configuration, at the
+// end of a copy of it, as the README and the program say: sway starts
+// swaybg for each 'output ... bg' line as it reads it, so a later
+// 'swaybg_command -' stops none; a later command that draws nothing
+// replaces the one started.
+constexpr char LetTheBackgroundShow[] = "swaybg_command true\noutput * bg #000000 solid_color\n";
+
+class WaylandBackgroundUnderDebiansSwayConfig : public SwayFixture, public ::testing::Test {
+protected:
+    WaylandBackgroundUnderDebiansSwayConfig() : SwayFixture(FileText("/etc/sway/config") + "\n" + LetTheBackgroundShow) {}
+};
+
+TEST_F(WaylandBackgroundUnderDebiansSwayConfig, ShowsWithTheReadmesLinesAtItsEnd)
+{
+    std::istringstream readme(FileText(README_PATH));
+    std::string row;
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("| sway ", 0) == 0) row = line;
+    std::istringstream lines(LetTheBackgroundShow);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(row.find("`" + line + "`"), std::string::npos) << line << " in: " << row;
+    ASSERT_NE(DebiansWallpaperLine(), "") << "Debian's sway configuration sets a wallpaper";
+
+    const ChildProcess program = Start({ORLUME_PATH, "--background"});
+    // The frame's own part of the first output: Debian's bar lies over the top of the margins.
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Outputs[0].width, Outputs[0].height);
+    const auto framed = [&](const Shot& shot) {
+        if (shot.width != Outputs[0].width || shot.height != Outputs[0].height) return std::string("no picture of the output");
+        const Shot frame = Crop(shot, placement.left, placement.top, 200 * placement.scale, 200 * placement.scale);
+        return WhatIsWrongWithFrame(frame, TFrameKind::Smooth, {placement.scale, 0, 0});
+    };
+    const Shot shot = WaitForOutput(Outputs[0], framed, program);
+    WaitForOutput(Outputs[0], [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); }, program);
+    EXPECT_EQ(Said(), "");
 }
 
 // Under KDE Plasma on Wayland, Plasma's desktop lies over the background

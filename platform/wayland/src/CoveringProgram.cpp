@@ -22,7 +22,8 @@ struct KnownProgram {
 constexpr KnownProgram Known[] = {
     {"swaybg", TWaylandLayer::Background,
      "swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which rests while it "
-               "does; 'swaybg_command -' in sway's configuration lets it show"},
+               "does; the lines 'swaybg_command true' and 'output * bg #000000 solid_color' at the end of sway's "
+               "configuration let it show"},
     {"plasmashell", TWaylandLayer::Background,
      "the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop offers no way to "
                     "show another program's background"},
