@@ -296,6 +296,26 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     EXPECT_EQ(Said(), said) << "said once";
 }
 
+// One that runs and does not answer (stopped) keeps its place: a new start,
+// of either kind, is refused with a message and status 1 once it has waited
+// for it, and the stopped one ends once it runs again.
+TEST_F(WaylandBackgroundAtFullSpeed, IsRefusedWhereTheOneThatRunsDoesNotAnswer)
+{
+    std::string command;
+    for (const std::string& word : sway_.Environment()) command += word + " ";
+    for (const auto& [option, what] : {std::pair{"--background", "desktop background"}, std::pair{"--overlay", "overlay"}}) {
+        SCOPED_TRACE(option);
+        const ChildProcess first = Start({ORLUME_PATH, option});
+        WaitForOutput(Outputs[0], FrameCheck(Orlume, Outputs[0]), first);
+        kill(first.Pid(), SIGSTOP);
+        EXPECT_EQ(RunCommand(command + QUELLET_PATH + " " + option + " 2>&1; echo \"status $?\""),
+                  std::string("quellet: the ") + what + " that runs in the Wayland session '" + sway_.DisplayName() +
+                      "' was told to end, and has not\nstatus 1\n");
+        kill(first.Pid(), SIGCONT);
+        EXPECT_EQ(first.WaitExit(EndingTime), 0);
+    }
+}
+
 // What lets the background show under Debian's sway configuration, at the
 // end of a copy of it, as the README and the program say: sway starts
 // swaybg for each 'output ... bg' line as it reads it, so a later
