@@ -286,6 +286,21 @@ TEST_P(X11Claim, KeepsItsPlaceAtASmallCostAgainstAWindowThatFightsForIt)
     EXPECT_TRUE(program.Running()) << SaidIn(x_);
 }
 
+// A window over the whole screen shaped to a small square covers only that
+// square: the background goes on drawing around it, and the overlay does
+// not take it for a locker's, over it, and goes on too.
+TEST_P(X11Claim, TakesAShapedWindowForWhatItsShapeCovers)
+{
+    const ChildProcess program(Start(Quellet), -1, SaidFile(x_));
+    EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool search --name '^Metaballs$'") != ""; }, PictureTime));
+    CreateShapedWindow(x_.Connection(), 1024, 768, {0, 0, 50, 50});
+    const unsigned long root = ScreenRoot(x_.Connection());
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, 1024, 768);
+    const Area frame{placement.left, placement.top, 80 * placement.scale, 60 * placement.scale};
+    WaitForAnimation(x_, root, frame, [](const Shot&) { return std::string(); }, program);
+    EXPECT_EQ(SaidIn(x_), "");
+}
+
 // Drawing as fast as it can (--delay 0, the fast end of XScreenSaver's
 // slider), it still hears a later start taking over, and the stop command.
 TEST_P(X11Claim, HearsTheNextAndTheStopAtFullSpeed)

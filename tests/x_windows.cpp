@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,14 +21,35 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout)
     return 0;
 }
 
-unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent)
+namespace {
+
+// A plain white window, not yet shown.
+Window MakePlainWindow(_XDisplay* display, int width, int height, unsigned long parent)
 {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
-    const Window window = XCreateWindow(display, parent != 0 ? parent : DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    return XCreateWindow(display, parent != 0 ? parent : DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                         &attributes);
+}
+
+} // namespace
+
+unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent)
+{
+    const Window window = MakePlainWindow(display, width, height, parent);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area shape)
+{
+    const Window window = MakePlainWindow(display, width, height, 0);
+    XRectangle rectangle{static_cast<short>(shape.left), static_cast<short>(shape.top), static_cast<unsigned short>(shape.width),
+                         static_cast<unsigned short>(shape.height)};
+    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, &rectangle, 1, ShapeSet, Unsorted);
     XMapWindow(display, window);
     XSync(display, False);
     return window;

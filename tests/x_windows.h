@@ -18,6 +18,10 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout 
 // screensaver framework makes one, which no window manager frames; returns its
 // id. Inside the parent window given, or else on the screen.
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent = 0);
+// Creates and shows a plain white window of this size at the top left,
+// which no window manager frames, shaped to the one rectangle given: the
+// rest of it is no part of the window. Returns its id.
+unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area shape);
 // Creates and shows a 32-bit window with an alpha channel, as a compositing
 // framework may make one, transparent until drawn in; returns its id, or 0
 // when the server has no such visual.

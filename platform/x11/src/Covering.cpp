@@ -3,6 +3,8 @@
 #include "XcbAtom.h"
 #include "XcbReply.h"
 
+#include <xcb/shape.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -77,9 +79,40 @@ std::optional<TArea> OpaqueClientArea(xcb_connection_t* connection, xcb_window_t
     return TArea{position->dst_x, position->dst_y, geometry->width, geometry->height};
 }
 
+bool HasShapes(xcb_connection_t* connection)
+{
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    return shape != nullptr && shape->present != 0;
+}
+
+// The pieces of a window whose bounding shape the server gave, placed where
+// the window's inside corner (within its border) lies on the root; its box
+// where it is not shaped or the answers did not come.
+std::vector<TArea> Pieces(xcb_connection_t* connection, xcb_shape_query_extents_cookie_t extents,
+                          std::optional<xcb_shape_get_rectangles_cookie_t> rectangles, TArea box, int borderWidth)
+{
+    const auto shaped = Own(xcb_shape_query_extents_reply(connection, extents, nullptr));
+    if (!rectangles) return {box};
+    const auto reply = Own(xcb_shape_get_rectangles_reply(connection, *rectangles, nullptr));
+    if (!shaped || shaped->bounding_shaped == 0 || !reply) return {box};
+    std::vector<TArea> pieces;
+    const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int piece = 0; piece < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++piece)
+        pieces.push_back(Intersection(box, {box.Left + borderWidth + each[piece].x, box.Top + borderWidth + each[piece].y,
+                                            each[piece].width, each[piece].height}));
+    return pieces;
+}
+
 } // namespace
 
 namespace Covering {
+
+std::vector<TArea> ShapeOf(xcb_connection_t* connection, xcb_window_t window, TArea box, int borderWidth)
+{
+    if (!HasShapes(connection)) return {box};
+    const auto extents = xcb_shape_query_extents(connection, window);
+    return Pieces(connection, extents, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING), box, borderWidth);
+}
 
 std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
 {
@@ -95,6 +128,16 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
     std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
     for (const xcb_window_t* child = first + 1; child != children + count; ++child)
         asked.emplace_back(xcb_get_window_attributes(connection, *child), xcb_get_geometry(connection, *child));
+    // Then the shapes of those that draw opaquely: a round trip more.
+    struct TShown {
+        xcb_window_t window;
+        TArea box;
+        int borderWidth;
+        std::optional<xcb_shape_query_extents_cookie_t> extents;
+        std::optional<xcb_shape_get_rectangles_cookie_t> rectangles;
+    };
+    std::vector<TShown> shown;
+    const bool shapes = HasShapes(connection);
     for (std::size_t each = 0; each < asked.size(); ++each) {
         const xcb_window_t child = first[1 + each];
         const auto attributes = Own(xcb_get_window_attributes_reply(connection, asked[each].first, nullptr));
@@ -103,12 +146,20 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
         if (geometry->depth == 32) {
-            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) over.push_back({child, *area});
+            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) shown.push_back({child, *area, 0, {}, {}});
             continue;
         }
         const int border = 2 * geometry->border_width;
-        over.push_back({child, {geometry->x, geometry->y, geometry->width + border, geometry->height + border}});
+        TShown window{child, {geometry->x, geometry->y, geometry->width + border, geometry->height + border}, geometry->border_width, {}, {}};
+        if (shapes) {
+            window.extents = xcb_shape_query_extents(connection, child);
+            window.rectangles = xcb_shape_get_rectangles(connection, child, XCB_SHAPE_SK_BOUNDING);
+        }
+        shown.push_back(window);
     }
+    for (const TShown& window : shown)
+        over.push_back({window.window, window.extents ? Pieces(connection, *window.extents, window.rectangles, window.box, window.borderWidth)
+                                                      : std::vector<TArea>{window.box}});
     return over;
 }
 

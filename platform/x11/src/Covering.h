@@ -13,7 +13,10 @@ namespace Covering {
 
 struct TWindowOver {
     xcb_window_t Window;
-    TArea Area;  // in root coordinates, border included
+    // What it covers, in root coordinates, border included: its box, or
+    // the rectangles of its shape where it is shaped (SHAPE's bounding
+    // region), which may be far less.
+    std::vector<TArea> Areas;
 };
 
 // The root's children above the window that the screen shows and that
@@ -22,6 +25,10 @@ struct TWindowOver {
 // frame of 32-bit depth, what counts is the program's window inside it,
 // where that is not of 32-bit depth or is the desktop's own window.
 std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
+
+// What a child of the root covers, given its box in root coordinates,
+// border included: that box, or its shape's rectangles where it is shaped.
+std::vector<TArea> ShapeOf(xcb_connection_t* connection, xcb_window_t window, TArea box, int borderWidth);
 
 // The class (WM_CLASS's second string, in lower case) of the program whose
 // desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) this root's child is or

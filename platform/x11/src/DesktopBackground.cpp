@@ -51,7 +51,7 @@ void TDesktopPart::PartsChanged()
     xcb_connection_t* connection = show.Connection();
     const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, show.Root(), desktop->Window());
     std::vector<TArea> rectangles;
-    for (const Covering::TWindowOver& window : over) rectangles.push_back(window.Area);
+    for (const Covering::TWindowOver& window : over) rectangles.insert(rectangles.end(), window.Areas.begin(), window.Areas.end());
     for (std::size_t animation = 0; animation < areas.size(); ++animation)
         covered_[animation] = MonitorLayout::Uncovered(Intersection(areas[animation], show.Visible()), rectangles).empty();
     // What covers it is looked into only as more gets covered: it takes round trips for every window over it.

@@ -2,6 +2,7 @@
 
 #include "Covering.h"
 #include "DisplayName.h"
+#include "MonitorLayout.h"
 #include "Monitors.h"
 #include "OwnWindow.h"
 #include "XcbReply.h"
@@ -21,14 +22,13 @@ constexpr std::chrono::milliseconds AskAgain{50};
 constexpr std::uint32_t OwnEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION |
                                     XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
 
-// True when the area covers one of the monitors whole (the screen, where it is one).
-bool CoversAMonitor(TArea area, const std::vector<TArea>& monitors, TArea screen)
+// True when the pieces together cover one of the monitors whole (the
+// screen, where it is one).
+bool CoversAMonitor(const std::vector<TArea>& pieces, const std::vector<TArea>& monitors, TArea screen)
 {
-    const auto covers = [&](TArea monitor) { return Intersection(area, monitor) == monitor; };
+    const auto covers = [&](TArea monitor) { return MonitorLayout::Uncovered(monitor, pieces).empty(); };
     if (monitors.empty()) return covers(screen);
-    for (const TArea& monitor : monitors)
-        if (covers(monitor)) return true;
-    return false;
+    return std::any_of(monitors.begin(), monitors.end(), covers);
 }
 
 } // namespace
@@ -117,8 +117,11 @@ bool TOverlayWindow::ComesOver(xcb_window_t window)
     const auto root = Own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     const auto where = Own(xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr));
     if (!geometry || !root || !where) return false;
-    const TArea area{where->dst_x, where->dst_y, geometry->width, geometry->height};
-    if (!CoversAMonitor(area, MonitorsOf(connection_, root_), {0, 0, root->width, root->height})) return false;
+    // Its box with the border, whose inside corner the translation gave.
+    const int border = geometry->border_width;
+    const TArea box{where->dst_x - border, where->dst_y - border, geometry->width + 2 * border, geometry->height + 2 * border};
+    const std::vector<TArea> pieces = Covering::ShapeOf(connection_, window, box, geometry->border_width);
+    if (!CoversAMonitor(pieces, MonitorsOf(connection_, root_), {0, 0, root->width, root->height})) return false;
     // Above this one among the root's children, or none of them (the
     // compositing overlay, over them all).
     const auto tree = Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
