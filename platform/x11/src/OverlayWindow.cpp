@@ -67,6 +67,7 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     const xcb_window_t window = overlay->window_;
     OwnWindow::Name(connection, window, programName);
+    overlay->claim_->Mark(window);
     // The other windows' maps and restackings tell what comes over it.
     const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &others);
@@ -181,7 +182,10 @@ bool TOverlayWindow::Ended(TReading reading)
             break;
         case XCB_MAP_NOTIFY: {
             const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(*event);
-            if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window)) ended_ = true;
+            // Another overlay's, of a start that lost the claim to this one,
+            // ends by itself.
+            if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window) && !claim_->Marked(map.window))
+                ended_ = true;
             pace_.Want();
             break;
         }

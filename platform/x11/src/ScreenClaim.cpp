@@ -124,6 +124,18 @@ bool TScreenClaim::TakenAway(const xcb_generic_event_t& event) const
     return clear.selection == selection_ && clear.owner == window_;
 }
 
+void TScreenClaim::Mark(xcb_window_t window) const
+{
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, selection_, XCB_ATOM_STRING, 8, 0, nullptr);
+}
+
+bool TScreenClaim::Marked(xcb_window_t window) const
+{
+    const auto property =
+        Own(xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, selection_, XCB_ATOM_STRING, 0, 0), nullptr));
+    return property && property->type == XCB_ATOM_STRING;
+}
+
 TScreenClaim::TStopping TScreenClaim::EndHolders(const std::string& displayName)
 {
     const std::string shown = DisplayToOpen(displayName);

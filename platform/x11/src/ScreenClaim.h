@@ -54,6 +54,11 @@ public:
 
     // True for the event that says another program took the selection.
     bool TakenAway(const xcb_generic_event_t& event) const;
+    // Marks a window as one that a holder of this claim shows, and tells
+    // such a window: one of a start that lost the claim, and ends by itself,
+    // which another holder takes for no stranger's.
+    void Mark(xcb_window_t window) const;
+    bool Marked(xcb_window_t window) const;
 
 private:
     TScreenClaim(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t selection)
