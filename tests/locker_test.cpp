@@ -26,15 +26,6 @@ namespace {
 
 constexpr Area Screen{0, 0, 1024, 768};
 
-// True while another client holds the keyboard: this one cannot grab it.
-bool KeyboardHeld(Display* display)
-{
-    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
-    XSync(display, False);
-    return status == AlreadyGrabbed;
-}
-
 // What is wrong with a screen that should be wholly of one colour.
 std::string WhatIsNotOfColour(const Shot& shot, std::uint32_t colour)
 {

@@ -18,15 +18,6 @@ namespace {
 
 constexpr Area Screen{0, 0, 1024, 768};
 
-// True while another client holds the keyboard: this one cannot grab it.
-bool KeyboardHeld(Display* display)
-{
-    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
-    XSync(display, False);
-    return status == AlreadyGrabbed;
-}
-
 // An X session with an ordinary window of the fast viewer's that has the
 // focus, and an overlay started over it.
 class OverlayFixture {

@@ -55,6 +55,14 @@ unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area
     return window;
 }
 
+bool KeyboardHeld(_XDisplay* display)
+{
+    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return status == AlreadyGrabbed;
+}
+
 int FightForPlace(TPlace place, std::chrono::milliseconds over)
 {
     Display* display = XOpenDisplay(nullptr);

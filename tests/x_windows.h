@@ -40,6 +40,10 @@ std::vector<WindowBox> ChildWindows(_XDisplay* display, unsigned long window);
 int ShownTopLevelWindows(_XDisplay* display);
 // Where a window's top-left corner lies on the screen, with its size.
 WindowBox RootPosition(_XDisplay* display, unsigned long window);
+// True while another client holds the keyboard: this one cannot grab it.
+// The look is a grab of a moment, which an overlay shown gives way to.
+bool KeyboardHeld(_XDisplay* display);
+
 // A small window of a program that fights for its place among the root's
 // children, on a connection of its own: the top, raising itself whenever
 // another covers it, or the bottom, lowering itself whenever another goes
