@@ -80,8 +80,17 @@ TEST_P(SmoothPicture, IsSharpOverTheBackgroundAndComesBackWhenUncovered)
     // Stopped, covered by another window and uncovered: the last frame comes
     // back as it was (not drawn again, the cover's white would stay).
     Key("Escape");
-    Pause(300ms);
-    const Shot stopped = Window(width, height);
+    // Stopped once two pictures a moment apart are the same.
+    Shot stopped = Window(width, height);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const Shot now = Window(width, height);
+            const bool still = now == stopped;
+            stopped = now;
+            return still;
+        },
+        PictureTime, 50ms))
+        << "the animation did not stop";
     const WindowBox where = RootPosition(x_.Connection(), window_);
     const unsigned long cover = CreatePlainWindow(x_.Connection(), width, height);
     MoveWindow(x_.Connection(), cover, where.area.left, where.area.top);

@@ -41,7 +41,9 @@ protected:
         window_ = FindWindow("Metaballs");
         if (window_ == 0) FAIL() << "no Metaballs window appeared; the program " << (program_->Running() ? "runs" : "ended") << Said();
         Xdo("windowactivate --sync " + std::to_string(window_));
-        Pause(std::chrono::milliseconds(300));
+        // The keys go where the focus is: to the window once it has it.
+        EXPECT_TRUE(WaitUntil([&] { return RunCommand("xdotool getwindowfocus 2>/dev/null") == Id() + "\n"; }, PictureTime))
+            << "the window has no focus";
     }
     static void Xdo(const std::string& arguments) { RunCommand("timeout 10 xdotool " + arguments + " 2>/dev/null"); }
     // Checks that the program has not died under the test.
