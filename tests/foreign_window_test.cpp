@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -116,11 +118,20 @@ TEST(FrameRateMeter, ReadsTheProcessorTimeThisProcessUsed)
     std::chrono::nanoseconds before = TFrameRateMeter::ProcessorTime();
     std::this_thread::sleep_for(200ms);
     EXPECT_LT(TFrameRateMeter::ProcessorTime() - before, 50ms) << "a pause";
+    // Busy until the kernel's account says 100 ms of processor time were
+    // used, however loaded the machine is and however long that takes.
+    const auto used = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
     before = TFrameRateMeter::ProcessorTime();
+    const auto usedBefore = used();
     const auto busyFrom = wall();
     volatile unsigned spin = 0;
-    while (wall() - busyFrom < 200ms) spin = spin + 1;
-    EXPECT_GT(TFrameRateMeter::ProcessorTime() - before, 100ms) << "a busy loop";
+    while (used() - usedBefore < 100ms && wall() - busyFrom < 10s) spin = spin + 1;
+    EXPECT_GE(TFrameRateMeter::ProcessorTime() - before, 90ms) << "a busy loop";
 }
 
 // The lines drawn into a grid of characters, '#' for a lit pixel.
