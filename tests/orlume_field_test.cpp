@@ -254,6 +254,8 @@ TEST(MoveBlobs, MovesEveryBlobOnItsOwnAxes)
     EXPECT_EQ(BlobSet[6].X, 147);
 }
 
+// The draws' order is the contract: with the same seed, every blob's
+// values, and so every frame, are the same as the order gives them.
 TEST(SeedBlobs, DrawsEveryBlobInRangeMovingRightAndDown)
 {
     constexpr std::uint64_t Seed = 19;

@@ -191,6 +191,8 @@ TEST_F(FastField, SeedingAndMotionKeepEveryCentreInsideTheTable)
     EXPECT_EQ(ys.size(), 60u);
 }
 
+// The draws' order is the contract: with the same seed, every blob's
+// values, and so every frame, are the same as the order gives them.
 TEST(FastSeed, DrawsPositionThenVelocitiesPerBlob)
 {
     const auto seeded = [] {
