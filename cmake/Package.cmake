@@ -18,7 +18,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "frames a second.\n"
     "\n"
     "Both also run as X11 screensaver programs: XScreenSaver and MATE's\n"
-    "screensaver can show them in place of the desktop.")
+    "screensaver can show them in place of the desktop. They can draw as the\n"
+    "desktop's live background, below every window, and as an idle-time\n"
+    "overlay over every window until the first input, which a screen locker\n"
+    "started after it always shows over, on X11 and on Wayland.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
