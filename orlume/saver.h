@@ -8,8 +8,9 @@
 namespace orlume {
 
 // The smooth viewer as a screensaver program: drawn into a window another
-// program owns, named by --window-id or --root, with a pause of --delay
-// microseconds between frames.
+// program owns, named by --window-id or --root, or into windows of its own
+// as the desktop's background (--background) or the overlay (--overlay),
+// with a pause of --delay microseconds between frames.
 
 // The command line options of the screensaver mode.
 std::vector<TOption> SaverOptions();

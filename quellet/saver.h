@@ -8,8 +8,9 @@
 namespace quellet {
 
 // The fast viewer as a screensaver program: drawn into a window another
-// program owns, named by --window-id or --root, at its usual 100 ms a frame,
-// in outlines or, with --solid, in filled shapes.
+// program owns, named by --window-id or --root, or into windows of its own
+// as the desktop's background (--background) or the overlay (--overlay), at
+// its usual 100 ms a frame, in outlines or, with --solid, in filled shapes.
 
 // The command line options of the screensaver mode.
 std::vector<TOption> SaverOptions();

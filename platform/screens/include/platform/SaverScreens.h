@@ -6,9 +6,10 @@
 #include <memory>
 
 // Opens the screen the command line asks for (see TSaverCommandLine): the
-// desktop's background under the Wayland compositor WAYLAND_DISPLAY names,
-// when no -display is given; else the X11 window, or the X11 desktop's
-// background, on the display -display names or else DISPLAY. From here on
+// desktop's background or the overlay under the Wayland compositor
+// WAYLAND_DISPLAY names, when no -display is given; else the X11 window, or
+// the X11 desktop's background or overlay, on the display -display names or
+// else DISPLAY. From here on
 // the ending signals end the program at once with status 0. For
 // --stop-background it ends the background that runs and opens nothing:
 // the status is 0 when one ended, else 1. Whatever keeps a screen from
