@@ -2,6 +2,8 @@
 // and screensaver daemons: each locks at once and shows its picture over
 // the whole screen, the keyboard its own, whether the overlay runs (it then
 // gives way and ends with 0) or is stopped (it gives way once it runs on).
+// And the README's idle-manager lines, which start the overlay and a locker
+// after it.
 #include "saver_fixture.h"
 #include "viewers.h"
 
@@ -12,11 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,5 +249,144 @@ std::vector<LockerCase> Lockers()
 INSTANTIATE_TEST_SUITE_P(Lockers, X11OverlayUnderALocker, ::testing::ValuesIn(Lockers()), [](const auto& info) {
     return std::string(info.param.name) + (info.param.overlay == TOverlayState::Running ? "OverARunningOverlay" : "OverAStoppedOverlay");
 });
+
+// A system bus of the test's own with a stand-in for systemd-logind on it,
+// for an idle manager that asks the login manager for its session. The bus
+// takes the session bus's configuration, which lets any client own a name.
+class LogindStandIn {
+public:
+    explicit LogindStandIn(const XSession& x)
+        : socket_(x.RuntimeDir() + "/system_bus"), log_(x.RuntimeDir() + "/logind.log")
+    {
+        bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + Address()}, -1,
+                     x.RuntimeDir() + "/system_bus.log");
+        if (!WaitUntil([&] { return std::filesystem::exists(socket_); }, PictureTime)) throw std::runtime_error("dbus-daemon did not start");
+        logind_.emplace(std::vector<std::string>{"env", "DBUS_SYSTEM_BUS_ADDRESS=" + Address(), "/usr/bin/python3", LOGIND_SESSION_PATH}, -1,
+                        log_);
+        const bool ready = WaitUntil([&] { return FileText(log_).find("ready") != std::string::npos || !logind_->Running(); }, PictureTime);
+        if (!ready || !logind_->Running()) throw std::runtime_error("the stand-in for logind does not serve:\n" + FileText(log_));
+    }
+    ~LogindStandIn()
+    {
+        logind_.reset();
+        bus_.reset();
+    }
+    std::string Address() const { return "unix:path=" + socket_; }
+
+private:
+    std::string socket_;
+    std::string log_;
+    std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> logind_;
+};
+
+// The line of the README's code blocks that runs this program, as its first
+// command or after a ';', without its comment.
+std::string ReadmeLineRunning(const std::string& program)
+{
+    std::istringstream readme(FileText(README_PATH));
+    bool inCode = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("```", 0) == 0) inCode = !inCode;
+        if (!inCode) continue;
+        line = line.substr(0, line.find(" #"));
+        line = line.substr(0, line.find_last_not_of(' ') + 1);
+        if (line.rfind(program + " ", 0) == 0 || line.find("; " + program + " ") != std::string::npos) return line;
+    }
+    return {};
+}
+
+// An idle manager's line of the README, and how the test runs it.
+struct IdleManagerLine {
+    const char* name;
+    const char* program;
+    // How the line names its locker, i3lock.
+    const char* locker;
+    // The line's times as the README gives them, each with the small one the
+    // test puts in its place.
+    std::vector<std::pair<std::string, std::string>> times;
+    // When the overlay and the lock come, with the test's times, from the
+    // last input on.
+    std::chrono::seconds overlayAt;
+    std::chrono::seconds lockAt;
+    enum class TLogin { WithoutLogind, WithLogind } login;
+};
+
+void PrintTo(const IdleManagerLine& line, std::ostream* out) { *out << line.name; }
+
+class X11OverlayFromAnIdleManager : public ::testing::TestWithParam<IdleManagerLine> {
+protected:
+    // What i3lock shows where no colour is given.
+    static constexpr std::uint32_t I3lockColour = 0xA3A3A3;
+    XSession x_;
+};
+
+// The README's line, run as it stands but for its times: the idle manager
+// starts the overlay at the first time, whose frames go on over the whole
+// screen, and the locker at the later one, which covers the screen in
+// i3lock's own colour and holds the keyboard; the overlay ends,
+// and the idle manager and the lock run on.
+TEST_P(X11OverlayFromAnIdleManager, StartsTheOverlayAndThenTheLocker)
+{
+    const IdleManagerLine& row = GetParam();
+    std::string line = ReadmeLineRunning(row.program);
+    ASSERT_NE(line.find(row.locker), std::string::npos) << "no locker after the overlay in: " << line;
+    for (const auto& [readme, test] : row.times) {
+        const std::size_t at = line.find(readme);
+        ASSERT_NE(at, std::string::npos) << line;
+        line.replace(at, readme.size(), test);
+    }
+    std::optional<LogindStandIn> logind;
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> command{"env", "PATH=" + std::filesystem::path(ORLUME_PATH).parent_path().string() + ":" +
+                                                (path != nullptr ? path : "/usr/bin:/bin")};
+    if (row.login == IdleManagerLine::TLogin::WithLogind) {
+        logind.emplace(x_);
+        command.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + logind->Address());
+    }
+    command.insert(command.end(), {"sh", "-c", line});
+    // What the line starts runs in a home of its own, which takes it all away.
+    const LockerHome home;
+    const auto overlayRuns = [&] {
+        const auto processes = ProcessesWith("HOME", home.Dir());
+        return std::any_of(processes.begin(), processes.end(), [](const auto& process) { return process.first == "orlume"; });
+    };
+    // The user's last input, as the line starts: the idle time counts from here.
+    RunCommand("xdotool mousemove 300 300 mousemove 400 400");
+    const ChildProcess idle(home.Command(command, false), -1, home.Dir() + "/idle.log");
+
+    const auto said = [&] { return "\nThe line: " + line + "\nIt said:\n" + FileText(home.Dir() + "/idle.log"); };
+    ASSERT_TRUE(WaitUntil(overlayRuns, row.overlayAt + PictureTime)) << "no overlay" << said();
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Screen.width, Screen.height);
+    WaitForAnimation(x_, ScreenRoot(x_.Connection()), Screen,
+                     [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, idle);
+
+    std::string wrong;
+    const auto lockShows = [&](std::chrono::milliseconds within) {
+        return WaitUntil(
+            [&] {
+                const Shot shot = Grab(x_.Connection(), ScreenRoot(x_.Connection()), 0, 0, Screen.width, Screen.height);
+                wrong = WhatIsNotOfColour(shot, I3lockColour);
+                return wrong.empty();
+            },
+            within);
+    };
+    EXPECT_TRUE(lockShows(row.lockAt + PictureTime)) << "the lock's picture over the screen: " << wrong << said();
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardHeld(x_.Connection()); }, PictureTime)) << said();
+    EXPECT_TRUE(WaitUntil([&] { return !overlayRuns(); }, EndingTime)) << "the overlay runs on under the lock" << said();
+    EXPECT_TRUE(idle.Running()) << said();
+    EXPECT_TRUE(lockShows(PictureTime)) << "the lock's picture once the overlay has gone: " << wrong << said();
+    EXPECT_TRUE(KeyboardHeld(x_.Connection()));
+}
+
+// xss-lock at the X server's screensaver time and its cycle after it, 3 and 3
+// seconds; xautolock at its least, a minute, the overlay 50 seconds before it.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, X11OverlayFromAnIdleManager,
+    ::testing::Values(IdleManagerLine{"XssLock", "xss-lock", "-- i3lock -n", {{"xset s 300 300", "xset s 3 3"}}, std::chrono::seconds(3),
+                                      std::chrono::seconds(6), IdleManagerLine::TLogin::WithLogind},
+                      IdleManagerLine{"Xautolock", "xautolock", "-locker 'i3lock -n'", {{"-time 10 ", "-time 1 "}, {"-notify 300 ", "-notify 50 "}},
+                                      std::chrono::seconds(10), std::chrono::seconds(60), IdleManagerLine::TLogin::WithoutLogind}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
