@@ -47,13 +47,8 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, {"delay"})) return refused;
-    if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
     const long delay = commandLine.NumberOf("delay").value_or(DefaultDelayMicroseconds);
-    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
-    if (!opened.Screen) return opened.Status;
-    // Until the window goes (the framework is done with the saver) or the display does.
-    return RunSaverLoop(*opened.Screen, [] { return std::make_unique<TSmoothAnimation>(); }, std::chrono::microseconds(delay));
+    return RunSaverMode(commandLine, {"delay"}, [] { return std::make_unique<TSmoothAnimation>(); }, std::chrono::microseconds(delay));
 }
 
 } // namespace orlume

@@ -43,14 +43,10 @@ std::vector<TOption> SaverOptions()
 
 std::optional<int> RunAsSaver(const TCommandLine& commandLine)
 {
-    if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, {"solid"})) return refused;
-    if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
-    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
-    if (!opened.Screen) return opened.Status;
     const TDrawMode mode = commandLine.Has("solid") ? TDrawMode::Solid : TDrawMode::Outline;
+    // Built once, for every animation of the screen; a moment's work.
     BuildFalloffTable();
-    // Until the window goes (the framework is done with the saver) or the display does.
-    return RunSaverLoop(*opened.Screen, [mode] { return std::make_unique<TFastAnimation>(mode); }, FramePause);
+    return RunSaverMode(commandLine, {"solid"}, [mode] { return std::make_unique<TFastAnimation>(mode); }, FramePause);
 }
 
 } // namespace quellet

@@ -40,3 +40,14 @@ TSaverScreenOpening OpenSaverScreen(const TCommandLine& commandLine)
     if (!opened.Error.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opened.Error.c_str());
     return opened;
 }
+
+std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std::string> viewerOptions,
+                                const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause)
+{
+    if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, std::move(viewerOptions))) return refused;
+    if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
+    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
+    if (!opened.Screen) return opened.Status;
+    // Until the window goes (the framework is done with the saver) or the display does.
+    return RunSaverLoop(*opened.Screen, newAnimation, pause);
+}

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "platform/CommandLine.h"
+#include "platform/SaverLoop.h"
 #include "platform/SaverScreen.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Opens the screen the command line asks for (see TSaverCommandLine): the
 // desktop's background or the overlay under the Wayland compositor
@@ -15,3 +21,12 @@
 // the status is 0 when one ended, else 1. Whatever keeps a screen from
 // being had is said on standard error here, the status returned.
 TSaverScreenOpening OpenSaverScreen(const TCommandLine& commandLine);
+
+// The screensaver mode of a viewer, the same for every viewer: refuses the
+// viewer's own saver options (named) where the mode takes none, and, where
+// the command line asks for the mode, opens the screen and runs the saver's
+// loop over the viewer's animations with this pause between frames, until
+// the screen goes. Returns the status to end with; nothing where the
+// command line asks for the viewer's window.
+std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std::string> viewerOptions,
+                                const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause);
