@@ -22,7 +22,6 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
     if (!onWayland) return OpenX11Screen(request, programName);
     if (request.Target == TSaverTarget::StopBackground) {
-        const TEndingSignals signals{EndProgramAtOnce};
         TWaylandLayerScreen::TStopping stopping = TWaylandLayerScreen::Stop();
         return {nullptr, std::move(stopping.Said), stopping.Status};
     }
@@ -46,6 +45,9 @@ std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std
 {
     if (const auto refused = TSaverCommandLine::RefuseIgnored(commandLine, std::move(viewerOptions))) return refused;
     if (!TSaverCommandLine::Requested(commandLine)) return std::nullopt;
+    // From here on, before any display is opened, the ending signals end the
+    // program at once with status 0, whatever it waits on.
+    const TEndingSignals signals{EndProgramAtOnce};
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
     if (!opened.Screen) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.

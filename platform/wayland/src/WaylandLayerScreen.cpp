@@ -1,6 +1,5 @@
 #include "platform/WaylandLayerScreen.h"
 
-#include "platform/EndingSignals.h"
 
 #include "CoveringProgram.h"
 #include "LayerLock.h"
@@ -78,8 +77,6 @@ struct Buffer {
 } // namespace
 
 struct TWaylandLayerState {
-    // Caught from the start, before the compositor is connected to.
-    TEndingSignals signals{EndProgramAtOnce};
     struct Output {
         TWaylandLayerState* state = nullptr;
         std::uint32_t name = 0;

@@ -69,7 +69,6 @@ void TDesktopPart::PartsChanged()
 
 TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const std::string& programName)
 {
-    // The part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TDesktopPart>();
     TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
     if (!desktop.Value) return {nullptr, std::move(desktop.Error), desktop.Status};

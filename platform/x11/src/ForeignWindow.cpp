@@ -4,8 +4,7 @@
 
 TSaverScreenOpening OpenForeignWindow(const TSaverRequest& request, const std::string& programName)
 {
-    // A window of another program's adds nothing to the show of it. The
-    // part first: from here on the ending signals end the program at once.
+    // A window of another program's adds nothing to the show of it.
     auto part = std::make_unique<TScreenPart>();
     return TShownScreen::Open(std::move(part), request, programName, request.WindowId, nullptr, TOtherWindows::Unwatched);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "WindowShow.h"
-#include "platform/EndingSignals.h"
 
 #include <xcb/xcb.h>
 
 #include <cstddef>
 
 // What one of the saver's X11 screens adds to the show of its window: the
-// ending signals, caught from the moment it is made, before any display
-// is opened; the screen's own window, where it makes one, which goes only
+// screen's own window, where it makes one, which goes only
 // after the frames put into it; which animations it wants; and the hooks
 // into the show's events and wait. As it stands it adds nothing, as for a
 // window another program owns.
@@ -35,6 +33,5 @@ protected:
     TWindowShow& Show() const { return *show_; }
 
 private:
-    TEndingSignals signals_{EndProgramAtOnce};
     TWindowShow* show_ = nullptr;
 };

@@ -25,7 +25,6 @@ public:
 
 TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request, const std::string& programName)
 {
-    // The part first: from here on the ending signals end the program at once.
     auto part = std::make_unique<TOverlayPart>();
     TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName, programName);
     if (!overlay.Value) return {nullptr, std::move(overlay.Error), overlay.Status};

@@ -4,7 +4,6 @@
 #include "ForeignWindow.h"
 #include "ScreenClaim.h"
 #include "X11Overlay.h"
-#include "platform/EndingSignals.h"
 
 TSaverScreenOpening OpenX11Screen(const TSaverRequest& request, const std::string& programName)
 {
@@ -14,8 +13,6 @@ TSaverScreenOpening OpenX11Screen(const TSaverRequest& request, const std::strin
     case TSaverTarget::Background: return OpenDesktopBackground(request, programName);
     case TSaverTarget::StopBackground: break;
     }
-    // From here on the ending signals end the program at once.
-    const TEndingSignals signals{EndProgramAtOnce};
     TScreenClaim::TStopping stopping = TScreenClaim::EndHolders(request.DisplayName);
     return {nullptr, std::move(stopping.Said), stopping.Status};
 }
