@@ -2,7 +2,7 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/SaverCommandLine.h"
-#include "platform/WaylandLayerScreen.h"
+#include "platform/WaylandScreens.h"
 #include "platform/X11Screens.h"
 
 #include <cstdio>
@@ -20,13 +20,7 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    if (!onWayland) return OpenX11Screen(request, programName);
-    if (request.Target == TSaverTarget::StopBackground) {
-        TWaylandLayerScreen::TStopping stopping = TWaylandLayerScreen::Stop();
-        return {nullptr, std::move(stopping.Said), stopping.Status};
-    }
-    const TWaylandLayer layer = request.Target == TSaverTarget::Overlay ? TWaylandLayer::Overlay : TWaylandLayer::Background;
-    return TWaylandLayerScreen::Open(programName, layer);
+    return onWayland ? OpenWaylandScreen(request, programName) : OpenX11Screen(request, programName);
 }
 
 } // namespace

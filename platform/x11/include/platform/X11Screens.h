@@ -11,10 +11,6 @@
 // fits its part, centred (offsets rounded down), in sharp blocks on black,
 // in the window's own pixel format, only as much as the screen can show,
 // drawn again at once when the window is exposed, resized or mapped.
-// SIGTERM, SIGINT and SIGHUP (unless inherited as ignored) end the program
-// at once with status 0, whatever it is doing, from the moment one is
-// asked for.
-//
 // - The given window: one another program owns, as screensaver frameworks
 //   hand one to the programs they run; its going away ends the saver.
 // - The background: the desktop's, in a window of its own below every
@@ -25,10 +21,11 @@
 //   ends it. Asked to end the background, it ends the background and the
 //   overlay that run and opens nothing: status 0 when one ended, else 1.
 // - The overlay: a window of its own over every other, in place of the
-//   overlay that runs, holding the keyboard and the pointer while it shows
-//   and letting them go at its end, the focus where it was; the first key
-//   press, button press or motion of the pointer beyond a jitter ends it,
-//   and so does a screen locker or another screensaver shown over it.
+//   overlay that runs, with the input focus and no grab, the focus back
+//   where it was at its end; the first key press, button press or motion
+//   of the pointer beyond a jitter ends it, and so does a grab of the
+//   keyboard or the pointer by another client or a window out of the
+//   window manager's hands over a whole monitor (a screen locker's).
 //
 // A display, screen or window that cannot be had, a window of no
 // true-colour visual of 15 bits or more, or a keyboard or pointer another

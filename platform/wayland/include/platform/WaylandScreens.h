@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/SaverCommandLine.h"
+#include "platform/SaverScreen.h"
+
+#include <string>
+
+// The saver's screens in a Wayland session (the compositor WAYLAND_DISPLAY
+// names): the desktop's background or the overlay, each on its layer of
+// the compositor (see TWaylandLayerScreen), or, asked to end the
+// background, the end of the background and the overlay that run, which
+// opens nothing: status 0 when one ended, else 1. A window another program
+// owns is X11's alone, and refused here with status 2.
+TSaverScreenOpening OpenWaylandScreen(const TSaverRequest& request, const std::string& programName);
