@@ -92,7 +92,8 @@ TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
 // On two monitors (RandR's halves of the screen), a window over one half
 // stops that half's animation while the other goes on; with both covered
 // the program rests, even the smooth viewer with no pause between frames;
-// once a half shows again, it animates again at once.
+// once a half shows again, its window hidden (as a minimised one is) or
+// gone, it animates again at once.
 TEST_P(Background, RestsWhereWindowsCoverItWhole)
 {
     const BackgroundCase& c = GetParam();
@@ -118,7 +119,7 @@ TEST_P(Background, RestsWhereWindowsCoverItWhole)
     animates(Left);
     const unsigned long overLeft = CreatePlainWindow(x.Connection(), Left.width, Left.height);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the program keeps drawing where nothing shows it";
-    DestroyWindow(x.Connection(), overRight);
+    UnmapWindow(x.Connection(), overRight);
     animates(Right);
     DestroyWindow(x.Connection(), overLeft);
     animates(Left);
