@@ -178,6 +178,27 @@ TEST_F(X11OverlayInItsSession, EndsAtTheStopCommandAndForTheNextOverlay)
     EXPECT_FALSE(KeyboardHeld(x_.Connection()));
 }
 
+// Over the desktop's background, which runs on beneath it (resting, as
+// nothing shows it) and animates again once a key has ended the overlay.
+TEST(X11OverlayOverTheBackground, LeavesItDrawingAfter)
+{
+    XSession x;
+    const unsigned long root = ScreenRoot(x.Connection());
+    const ChildProcess background({ORLUME_PATH, "--background"}, -1, x.RuntimeDir() + "/background.stderr");
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, Screen.width, Screen.height);
+    const auto smooth = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); };
+    WaitForAnimation(x, root, Screen, smooth, background);
+    {
+        const ChildProcess overlay({QUELLET_PATH, "--overlay"}, -1, SaidFile(x));
+        const TPlacement fast = PlacementIn(TFrameKind::Fast, Screen.width, Screen.height);
+        WaitForAnimation(x, root, Screen, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, fast); }, overlay);
+        RunCommand("xdotool key a");
+        EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
+    }
+    WaitForAnimation(x, root, Screen, smooth, background);
+    EXPECT_EQ(FileText(x.RuntimeDir() + "/background.stderr"), "");
+}
+
 // On a screen of two monitors, one animation on each, centred on it.
 TEST(X11OverlayOnTwoMonitors, DrawsAnAnimationCentredOnEach)
 {
