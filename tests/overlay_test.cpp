@@ -119,6 +119,54 @@ INSTANTIATE_TEST_SUITE_P(Inputs, X11OverlayInput,
                                            OverlayInput{"Wheel", "click 4"}, OverlayInput{"Key", "key a"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A window that comes over the overlay once it shows, on a desktop with
+// no other: of no window manager's and over a small part of the screen (a
+// menu, a tooltip), or an ordinary one that the window manager frames and
+// focuses (openbox stacks it below the overlay, marco raises it over
+// everything). The overlay goes on, over it again, its frame the whole
+// screen, and has the focus again: a key ends it with 0.
+enum class TComing { SmallOverrideRedirect, Ordinary };
+
+struct ComingCase {
+    const char* name;
+    TComing coming;
+    // Empty for openbox.
+    std::vector<std::string> windowManager;
+};
+
+void PrintTo(const ComingCase& c, std::ostream* out) { *out << c.name; }
+
+class X11OverlayUnderAWindow : public ::testing::TestWithParam<ComingCase> {};
+
+TEST_P(X11OverlayUnderAWindow, GoesOnOverIt)
+{
+    XSession x(XSession::TWindowManager{GetParam().windowManager});
+    // marco's compositing manager maps its overlay window over the whole
+    // screen a moment after marco starts, which an overlay shown then gives way to.
+    if (!GetParam().windowManager.empty())
+        ASSERT_TRUE(WaitUntil([&] { return ScreenIsComposited(x.Connection()); }, PictureTime)) << "marco composites the screen";
+    const ChildProcess overlay(std::vector<std::string>{QUELLET_PATH, "--overlay"}, -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, Screen.width, Screen.height);
+    const auto whole = [&] {
+        WaitForAnimation(x, ScreenRoot(x.Connection()), Screen,
+                         [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); }, overlay);
+    };
+    whole();
+    if (GetParam().coming == TComing::SmallOverrideRedirect)
+        MoveWindow(x.Connection(), CreatePlainWindow(x.Connection(), 200, 100), 400, 300);
+    else
+        CreateOrdinaryWindow(x.Connection(), 400, 300);
+    whole();
+    RunCommand("xdotool key a");
+    EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, X11OverlayUnderAWindow,
+                         ::testing::Values(ComingCase{"SmallOverrideRedirect", TComing::SmallOverrideRedirect, {}},
+                                           ComingCase{"Ordinary", TComing::Ordinary, {}},
+                                           ComingCase{"OrdinaryUnderMarco", TComing::Ordinary, {"marco"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class X11OverlayInItsSession : public OverlayFixture, public ::testing::Test {};
 
 // A client that grabs the keyboard or the pointer, as a screen locker does

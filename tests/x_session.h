@@ -29,7 +29,8 @@ public:
     explicit XSession(const std::vector<std::pair<int, int>>& monitors);
     // A 1024 x 768 screen under another window manager, such as a desktop's
     // own (marco, xfwm4), started with the command given; ready once it
-    // names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    // names itself on the root window (_NET_SUPPORTING_WM_CHECK). Under
+    // openbox where the command is empty.
     struct TWindowManager {
         std::vector<std::string> command;
     };

@@ -44,6 +44,25 @@ unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsig
     return window;
 }
 
+unsigned long CreateOrdinaryWindow(_XDisplay* display, int width, int height)
+{
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                                        &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    // The window manager maps it once it has framed it.
+    WaitUntil(
+        [&] {
+            XWindowAttributes now{};
+            return XGetWindowAttributes(display, window, &now) != 0 && now.map_state == IsViewable;
+        },
+        std::chrono::seconds(10));
+    return window;
+}
+
 unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area shape)
 {
     const Window window = MakePlainWindow(display, width, height, 0);

@@ -18,6 +18,10 @@ unsigned long FindWindow(const std::string& title, std::chrono::seconds timeout 
 // screensaver framework makes one, which no window manager frames; returns its
 // id. Inside the parent window given, or else on the screen.
 unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsigned long parent = 0);
+// Creates a plain white window of this size, as an ordinary program makes
+// one, which the window manager frames, places and focuses; returns its id
+// once the window manager has shown it.
+unsigned long CreateOrdinaryWindow(_XDisplay* display, int width, int height);
 // Creates and shows a plain white window of this size at the top left,
 // which no window manager frames, shaped to the one rectangle given: the
 // rest of it is no part of the window. Returns its id.
