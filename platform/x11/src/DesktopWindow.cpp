@@ -22,13 +22,6 @@ void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* pro
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
 }
 
-// WM_HINTS with only the input hint set, to false: the window takes no focus.
-constexpr std::uint32_t InputHint = 1;
-constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// _NET_WM_DESKTOP's value for a window on every workspace.
-constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
-
 // _NET_WM_BYPASS_COMPOSITOR's value that asks to be composited: a
 // compositing manager that lets a window over the whole screen draw
 // straight to it (xfwm4's overlays) would show it over every other.
@@ -61,19 +54,17 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     // window manager (override-redirect): one that frames it would put a
     // frame window around it that takes the clicks its empty input region
     // lets through, and one that switches workspaces would hide it; so it
-    // keeps itself below every other window.
+    // keeps itself below every other window. Unmanaged, it is on every
+    // workspace, in no taskbar or pager and never focused by the window
+    // manager; of the window manager's hints and states only its type
+    // counts, which compositing managers read of unmanaged windows too.
     const std::uint32_t values[] = {screen->black_pixel, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, desktop->window_, screen->root, 0, 0, screen->width_in_pixels,
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
     OwnWindow::Name(connection, window, programName);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, NoFocusHints);
     SetAtoms(connection, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
-    SetAtoms(connection, window, "_NET_WM_STATE",
-             {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &EveryDesktop);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL,
                         32, 1, &KeepCompositing);
     // An empty input region: every click, drag and turn of the wheel goes to
