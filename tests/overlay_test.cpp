@@ -143,8 +143,9 @@ TEST_P(X11OverlayUnderAWindow, GoesOnOverIt)
     XSession x(XSession::TWindowManager{GetParam().windowManager});
     // marco's compositing manager maps its overlay window over the whole
     // screen a moment after marco starts, which an overlay shown then gives way to.
-    if (!GetParam().windowManager.empty())
+    if (!GetParam().windowManager.empty()) {
         ASSERT_TRUE(WaitUntil([&] { return ScreenIsComposited(x.Connection()); }, PictureTime)) << "marco composites the screen";
+    }
     const ChildProcess overlay(std::vector<std::string>{QUELLET_PATH, "--overlay"}, -1, SaidFile(x));
     const TPlacement placement = PlacementIn(TFrameKind::Fast, Screen.width, Screen.height);
     const auto whole = [&] {
