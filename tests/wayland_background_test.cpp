@@ -32,17 +32,62 @@ TEST_P(WaylandBackground, DrawsAnAnimationOnEveryOutputInWholeDevicePixels)
     EXPECT_EQ(Said(), "");
 }
 
+// How the program last asked, in libwayland's debug log, to map its buffer
+// onto the surface over the output that started at scale 2: its buffer
+// scale, and whether through the viewport. Empty before it has.
+std::string LastMappingOverTheSecondOutput(const std::string& said)
+{
+    std::smatch output;
+    std::smatch surface;
+    std::smatch viewport;
+    if (!std::regex_search(said, output, std::regex(R"(wl_output@(\d+)\.scale\(2\))")) ||
+        !std::regex_search(said, surface,
+                           std::regex(R"(get_layer_surface\(new id zwlr_layer_surface_v1@\d+, wl_surface@(\d+), wl_output@)" +
+                                      output[1].str() + ",")))
+        return {};
+    const std::string scaleAsked = "wl_surface@" + surface[1].str() + ".set_buffer_scale(";
+    const std::size_t scale = said.rfind(scaleAsked);
+    if (scale == std::string::npos) return {};
+    std::string mapping = "scale " + said.substr(scale + scaleAsked.size(), said.find(')', scale) - scale - scaleAsked.size());
+    if (!std::regex_search(said, viewport, std::regex(R"(get_viewport\(new id wp_viewport@(\d+), wl_surface@)" + surface[1].str() + R"(\))")))
+        return mapping;
+    const std::string destination = "wp_viewport@" + viewport[1].str() + ".set_destination(";
+    const std::size_t set = said.rfind(destination);
+    const bool through = set != std::string::npos && said.compare(set + destination.size(), 3, "-1,") != 0;
+    return mapping + (through ? ", through the viewport" : "");
+}
+
 // An output that changes its size, and one that changes its scale, get their
-// frames placed anew in their device pixels.
+// frames placed anew in their device pixels, whichever way the scale goes:
+// by a buffer at the output's scale (a buffer at another, which the viewport
+// maps onto the surface, looks the same on sway's outputs of these modes,
+// but is a buffer of another size where no viewport is offered).
 TEST_P(WaylandBackground, FollowsOutputsThatChangeSizeOrScale)
 {
-    const ChildProcess program = Start({GetParam().path, "--background"});
+    const ChildProcess program = Start({"env", "WAYLAND_DEBUG=1", GetParam().path, "--background"});
     for (const OutputUnderTest& output : Outputs) WaitForOutput(output, FrameCheck(GetParam(), output), program);
-    sway_.Message(std::string("output ") + Outputs[0].name + " mode 800x600");
-    sway_.Message(std::string("output ") + Outputs[1].name + " scale 1");
-    // The second keeps its device pixels, now each a pixel of the desktop too.
-    for (const OutputUnderTest& output : {OutputUnderTest{Outputs[0].name, 800, 600}, Outputs[1]})
-        WaitForOutput(output, FrameCheck(GetParam(), output), program);
+    struct Change {
+        const char* command;
+        OutputUnderTest shows;
+        // How the second output's surface is mapped then; empty where it does not change.
+        const char* mapping;
+    };
+    const Change changes[] = {
+        {"output HEADLESS-1 mode 800x600", {"HEADLESS-1", 800, 600}, ""},
+        // The second keeps its device pixels, now each a pixel of the desktop too.
+        {"output HEADLESS-2 scale 1", Outputs[1], "scale 1"},
+        {"output HEADLESS-2 scale 2", Outputs[1], "scale 2"},
+        {"output HEADLESS-2 mode 1200x720 scale 3", {"HEADLESS-2", 1200, 720}, "scale 3"},
+        {"output HEADLESS-2 scale 2", {"HEADLESS-2", 1200, 720}, "scale 2"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.command);
+        sway_.Message(change.command);
+        WaitForOutput(change.shows, FrameCheck(GetParam(), change.shows), program);
+        if (*change.mapping == '\0') continue;
+        WaitUntil([&] { return LastMappingOverTheSecondOutput(Said()) == change.mapping; }, PictureTime);
+        EXPECT_EQ(LastMappingOverTheSecondOutput(Said()), change.mapping);
+    }
 }
 
 // An ordinary window on an output covers the background there; the other
