@@ -79,18 +79,31 @@ std::string WindowShows(const Shot& shot)
 
 class WaylandOverlay : public SwayOverlay, public ::testing::TestWithParam<TViewerUnderTest> {};
 
-// Over the window on both outputs, whole and moving; a key ends it with 0,
-// and the window has the keyboard again.
+// Over the window and the desktop's background (the other viewer's) on both
+// outputs, whole and moving; a key ends it with 0, the window has the
+// keyboard again, and the background, which ran on beneath the overlay,
+// goes on drawing where no window covers it.
 TEST_P(WaylandOverlay, ShowsOverEveryWindowUntilAKeyAndGivesTheFocusBack)
 {
+    const TViewerUnderTest& other = GetParam().Fast() ? Orlume : Quellet;
+    std::vector<std::string> line = sway_.Environment();
+    line.insert(line.end(), {other.path, "--background"});
+    const std::string backgroundSaid = sway_.RuntimeDir() + "/background.stderr";
+    const ChildProcess background(line, -1, backgroundSaid);
+    WaitForOutput(Outputs[1], FrameCheck(other, Outputs[1]), background);
     StartWindow();
     const ChildProcess overlay = Start({GetParam().path, "--overlay"});
     WaitForOverlay(GetParam(), overlay);
+    EXPECT_TRUE(background.Running()) << FileText(backgroundSaid);
     RunCommand(InSession() + "wtype a");
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << Said();
     EXPECT_TRUE(WaitUntil([&] { return Focused() == "quellet\n"; }, PictureTime)) << "focused: " << Focused();
     WaitForOutput(Outputs[0], WindowShows, *window_);
     EXPECT_EQ(Said(), "");
+    const auto framed = FrameCheck(other, Outputs[1]);
+    const Shot shown = WaitForOutput(Outputs[1], framed, background);
+    WaitForOutput(Outputs[1], [&](const Shot& shot) { return shot == shown ? std::string("no new frame") : framed(shot); }, background);
+    EXPECT_EQ(FileText(backgroundSaid), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, WaylandOverlay, ::testing::ValuesIn(Viewers),
