@@ -291,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(TenAtOnce, WaylandBursts,
 
 // Under sway with Debian's wallpaper line (its /etc/sway/config's), swaybg
 // covers the background: the program says so once, with the setting that
-// lets it show, and rests; once swaybg has gone, the frames show.
+// lets it show, and rests, drawing nothing (sway would ask a covered surface
+// for frame after frame, and a process that draws cheaply looks idle); once
+// swaybg has gone, the frames show.
 // The wallpaper line of Debian's /etc/sway/config; empty when it has none.
 std::string DebiansWallpaperLine()
 {
@@ -322,13 +324,20 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     }
     ASSERT_TRUE(drawn(before)) << "swaybg draws the wallpaper";
 
-    const ChildProcess program = Start({ORLUME_PATH, "--background", "--delay", "0"});
+    // With libwayland's debug log, which shows every buffer attached.
+    const ChildProcess program = Start({"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background", "--delay", "0"});
+    const auto times = [](const std::string& text, const std::string& part) {
+        int found = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+        return found;
+    };
     const std::string said = "orlume: swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which "
                              "rests while it does; the lines 'swaybg_command true' and 'output * bg #000000 solid_color' at the end of "
                              "sway's configuration let it show\n";
-    while (Said() != said && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-    EXPECT_EQ(Said(), said);
+    while (times(Said(), said) == 0 && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_EQ(times(Said(), said), 1);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
+    EXPECT_EQ(times(Said(), ".attach(wl_buffer@"), 0) << "the background draws where nothing shows it";
     EXPECT_EQ(sway_.Grab(Outputs[0].name), before) << "the wallpaper shows as it did";
 
     // This session's swaybg alone.
@@ -338,7 +347,7 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     const Shot shot = WaitForOutput(Outputs[0], framed, program);
     // And they animate.
     WaitForOutput(Outputs[0], [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); }, program);
-    EXPECT_EQ(Said(), said) << "said once";
+    EXPECT_EQ(times(Said(), said), 1) << "said once";
 }
 
 // One that runs and does not answer (stopped) keeps its place: a new start,
