@@ -289,6 +289,14 @@ INSTANTIATE_TEST_SUITE_P(TenAtOnce, WaylandBursts,
                                            Burst{"OverlaysNamedBothWays", "--overlay", Burst::TSpelling::Both}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// How many times a part shows in a text.
+int Times(const std::string& text, const std::string& part)
+{
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+    return found;
+}
+
 // Under sway with Debian's wallpaper line (its /etc/sway/config's), swaybg
 // covers the background: the program says so once, with the setting that
 // lets it show, and rests, drawing nothing (sway would ask a covered surface
@@ -326,18 +334,13 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
 
     // With libwayland's debug log, which shows every buffer attached.
     const ChildProcess program = Start({"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background", "--delay", "0"});
-    const auto times = [](const std::string& text, const std::string& part) {
-        int found = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
-        return found;
-    };
     const std::string said = "orlume: swaybg, sway's wallpaper (its configuration's 'output * bg' line), covers the background, which "
                              "rests while it does; the lines 'swaybg_command true' and 'output * bg #000000 solid_color' at the end of "
                              "sway's configuration let it show\n";
-    while (times(Said(), said) == 0 && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
-    EXPECT_EQ(times(Said(), said), 1);
+    while (Times(Said(), said) == 0 && program.Running() && std::chrono::steady_clock::now() < deadline) Pause(20ms);
+    EXPECT_EQ(Times(Said(), said), 1);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
-    EXPECT_EQ(times(Said(), ".attach(wl_buffer@"), 0) << "the background draws where nothing shows it";
+    EXPECT_EQ(Times(Said(), ".attach(wl_buffer@"), 0) << "the background draws where nothing shows it";
     EXPECT_EQ(sway_.Grab(Outputs[0].name), before) << "the wallpaper shows as it did";
 
     // This session's swaybg alone.
@@ -347,7 +350,7 @@ TEST_F(WaylandBackgroundUnderSwaysWallpaper, SaysWhatCoversItRestsAndShowsOnceIt
     const Shot shot = WaitForOutput(Outputs[0], framed, program);
     // And they animate.
     WaitForOutput(Outputs[0], [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); }, program);
-    EXPECT_EQ(times(Said(), said), 1) << "said once";
+    EXPECT_EQ(Times(Said(), said), 1) << "said once";
 }
 
 // One that runs and does not answer (stopped) keeps its place: a new start,
@@ -407,7 +410,8 @@ TEST_F(WaylandBackgroundUnderDebiansSwayConfig, ShowsWithTheReadmesLinesAtItsEnd
 
 // Under KDE Plasma on Wayland, Plasma's desktop lies over the background
 // layer: the background says once what covers it and that Plasma offers no
-// way to show it, and rests. (No screenshot is read here, KWin's being a
+// way to show it, and rests, attaching no buffer (KWin, too, asks a covered
+// surface for frames). (No screenshot is read here, KWin's being a
 // D-Bus call that passes a file descriptor; what the screen shows under
 // Plasma is checked on X11.)
 TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
@@ -421,14 +425,15 @@ TEST(WaylandBackgroundUnderPlasma, SaysWhatCoversItAndRests)
         << FileText(plasma.RuntimeDir() + "/kwin.log");
 
     std::vector<std::string> command = plasma.Environment();
-    command.insert(command.end(), {ORLUME_PATH, "--background", "--delay", "0"});
+    command.insert(command.end(), {"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background", "--delay", "0"});
     const std::string saidFile = plasma.RuntimeDir() + "/viewer.stderr";
     const ChildProcess program(command, -1, saidFile);
     const std::string said = "orlume: the desktop of plasmashell covers the background, which rests while it does; Plasma's desktop "
                              "offers no way to show another program's background\n";
-    WaitUntil([&] { return FileText(saidFile) == said || !program.Running(); }, PictureTime);
-    EXPECT_EQ(FileText(saidFile), said);
+    WaitUntil([&] { return Times(FileText(saidFile), said) > 0 || !program.Running(); }, PictureTime);
+    EXPECT_EQ(Times(FileText(saidFile), said), 1);
     EXPECT_TRUE(program.WaitUntilIdle(5s)) << "the background draws where nothing shows it";
+    EXPECT_EQ(Times(FileText(saidFile), ".attach(wl_buffer@"), 0) << "the background draws where nothing shows it";
     EXPECT_TRUE(program.Running());
 }
 
