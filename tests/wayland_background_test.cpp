@@ -179,8 +179,8 @@ TEST_F(WaylandBackgroundAtFullSpeed, RestsWhileNoOutputShowsItAndGoesOnWhereOneD
 
 // What the program asks of the compositor, as libwayland's debug log shows
 // it: one background-layer surface per output, anchored to all four edges,
-// with an empty input region. (An output that goes is not tried: sway's
-// headless outputs can be neither switched off nor removed.)
+// with an empty input region. (An output that goes is tried in a nested
+// sway: sway's headless outputs can be neither switched off nor removed.)
 TEST_F(WaylandBackgroundAtFullSpeed, AsksForOneInputlessSurfaceOverEachOutput)
 {
     const ChildProcess program = Start({"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background"});
@@ -201,6 +201,71 @@ TEST_F(WaylandBackgroundAtFullSpeed, AsksForOneInputlessSurfaceOverEachOutput)
         EXPECT_EQ(said.find("-> wl_region@" + region[1].str() + ".add("), std::string::npos) << "the input region is empty";
         EXPECT_NE(said.find("-> wl_surface@" + surface + ".attach(wl_buffer@"), std::string::npos) << "every surface drawn";
     }
+}
+
+// An output that goes (its window closed, in a sway nested in the
+// fixture's, as sway's headless outputs cannot go) takes the surface over it
+// and its buffers with it, as libwayland's debug log shows, and the other
+// output goes on animating.
+class WaylandBackgroundInANestedSway : public SwayFixture, public ::testing::Test {
+protected:
+    const SwaySession nested_{SwaySession::TWithin{sway_}};
+};
+
+TEST_F(WaylandBackgroundInANestedSway, ReleasesAnOutputThatGoes)
+{
+    std::vector<std::string> line = nested_.Environment();
+    line.insert(line.end(), {"env", "WAYLAND_DEBUG=1", ORLUME_PATH, "--background"});
+    const ChildProcess program(line, -1, SaidFile());
+    // Framed at whatever size the fixture's sway gives the output's window.
+    const auto framed = [](const Shot& shot) {
+        if (shot.width <= 0 || shot.height <= 0) return std::string("no picture of the output");
+        return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, PlacementIn(TFrameKind::Smooth, shot.width, shot.height));
+    };
+    const auto shows = [&](const char* output, const std::function<std::string(const Shot&)>& wrong) {
+        Shot shot;
+        WaitUntil(
+            [&] {
+                shot = nested_.Grab(output);
+                return wrong(shot).empty() || !program.Running();
+            },
+            PictureTime);
+        EXPECT_EQ(wrong(shot), "") << output;
+        EXPECT_TRUE(program.Running());
+        return shot;
+    };
+    for (const char* output : {"WL-1", "WL-2"}) shows(output, framed);
+
+    nested_.CloseNestedOutput("WL-2");
+    // The output's global, the wl_output bound to it, and the surfaces over it.
+    std::smatch removed;
+    std::smatch bound;
+    std::smatch layer;
+    const std::regex removal(R"(wl_registry@\d+\.global_remove\((\d+)\))");
+    ASSERT_TRUE(WaitUntil([&] { return std::regex_search(Said(), removal); }, PictureTime)) << "the output went";
+    const auto released = [&] {
+        const std::string said = Said();
+        if (!std::regex_search(said, removed, removal) ||
+            !std::regex_search(said, bound, std::regex(R"(bind\()" + removed[1].str() + R"(, "wl_output", \d+, new id \[unknown\]@(\d+)\))")) ||
+            !std::regex_search(said, layer,
+                               std::regex(R"(get_layer_surface\(new id zwlr_layer_surface_v1@(\d+), wl_surface@(\d+), wl_output@)" +
+                                          bound[1].str() + ","))) {
+            return std::string("no surface over the output that went");
+        }
+        const std::size_t gone = said.find(removed[0].str());
+        const std::string surface = "wl_surface@" + layer[2].str();
+        for (const std::string& destroyed : {"zwlr_layer_surface_v1@" + layer[1].str(), surface})
+            if (said.find(destroyed + ".destroy()", gone) == std::string::npos) return destroyed + " kept";
+        // Each buffer attached to it, then or earlier (when the output changed its size).
+        const std::regex attached(surface + R"(\.attach\((wl_buffer@\d+))");
+        for (auto buffer = std::sregex_iterator(said.begin(), said.begin() + gone, attached); buffer != std::sregex_iterator(); ++buffer)
+            if (said.find((*buffer)[1].str() + ".destroy()", buffer->position()) == std::string::npos) return (*buffer)[1].str() + " kept";
+        return std::string();
+    };
+    WaitUntil([&] { return released().empty(); }, PictureTime);
+    EXPECT_EQ(released(), "");
+    const Shot shot = shows("WL-1", framed);
+    shows("WL-1", [&](const Shot& next) { return next == shot ? "no new frame" : framed(next); });
 }
 
 // One background at a time in a session: a second start takes over from

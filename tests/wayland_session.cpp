@@ -79,20 +79,38 @@ Shot ReadPpm(const std::string& path)
 
 SwaySession::SwaySession(const std::string& furtherConfiguration)
 {
+    Start("output HEADLESS-1 mode 1024x768 position 0 0 scale 1\n"
+          "output HEADLESS-2 mode 1280x720 position 1024 0 scale 2\n"
+          "default_border none\n" +
+              furtherConfiguration,
+          {"WLR_BACKENDS=headless", "WLR_HEADLESS_OUTPUTS=2"});
+}
+
+SwaySession::SwaySession(TWithin within)
+{
+    // The other's socket by its full path: this session's runtime directory is its own.
+    within_ = &within.session;
+    Start("default_border none\n",
+          {"WAYLAND_DISPLAY=" + within.session.RuntimeDir() + "/" + within.session.DisplayName(), "WLR_BACKENDS=wayland", "WLR_WL_OUTPUTS=2"});
+}
+
+void SwaySession::CloseNestedOutput(const std::string& output) const
+{
+    // The window's title, as wlroots' Wayland backend names it, in the session it lies in.
+    within_->Message("'[title=\"wlroots - " + output + "\"] kill'");
+}
+
+void SwaySession::Start(const std::string& configuration, std::vector<std::string> variables)
+{
     const bool root = geteuid() == 0;
     runtimeDir_ = MakeRuntimeDir(root);
     const std::string config = runtimeDir_ + "/config";
     {
         std::ofstream out(config);
-        out << "output HEADLESS-1 mode 1024x768 position 0 0 scale 1\n"
-               "output HEADLESS-2 mode 1280x720 position 1024 0 scale 2\n"
-               "default_border none\n"
-            << furtherConfiguration;
+        out << configuration;
     }
-    compositor_.emplace(CompositorCommand(root, runtimeDir_,
-                                          {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
-                                           "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config}),
-                        -1, runtimeDir_ + "/sway.log");
+    variables.insert(variables.end(), {"WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c", config});
+    compositor_.emplace(CompositorCommand(root, runtimeDir_, variables), -1, runtimeDir_ + "/sway.log");
     // sway names its IPC socket by its user and pid, and its Wayland socket
     // by the first free number; both are there once it is ready.
     for (int attempt = 0; attempt < 1000 && compositor_->Running() && (socket_.empty() || display_.empty()); ++attempt) {

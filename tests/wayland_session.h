@@ -15,6 +15,16 @@ class SwaySession {
 public:
     // The configuration's further lines, such as a wallpaper's.
     explicit SwaySession(const std::string& furtherConfiguration = {});
+    // A sway on wlroots' Wayland backend instead, in another: its two
+    // outputs, WL-1 and WL-2, are windows there, of the size the other gives
+    // them, and closing one's window (CloseNestedOutput) removes the output,
+    // which a headless output cannot be.
+    struct TWithin {
+        const SwaySession& session;
+    };
+    explicit SwaySession(TWithin within);
+    // Closes the window of a nested session's output.
+    void CloseNestedOutput(const std::string& output) const;
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
@@ -33,10 +43,15 @@ public:
     bool Running() const { return compositor_ && compositor_->Running(); }
 
 private:
+    // Starts sway with this configuration and these further variables.
+    void Start(const std::string& configuration, std::vector<std::string> variables);
+
     std::string runtimeDir_;
     std::string socket_;
     std::string display_;
     std::optional<ChildProcess> compositor_;
+    // The session a nested one lies in.
+    const SwaySession* within_ = nullptr;
 };
 
 // KDE Plasma on Wayland, headless: KWin on a virtual output, with Plasma's
