@@ -96,6 +96,7 @@ SwaySession::SwaySession(TWithin within)
 
 void SwaySession::CloseNestedOutput(const std::string& output) const
 {
+    if (within_ == nullptr) throw std::logic_error("no output of a headless sway has a window to close");
     // The window's title, as wlroots' Wayland backend names it, in the session it lies in.
     within_->Message("'[title=\"wlroots - " + output + "\"] kill'");
 }
