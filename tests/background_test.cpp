@@ -381,18 +381,19 @@ TEST(BackgroundOnAScreenOfSeveral, DrawsOnTheScreenTheDisplayNameNames)
     }
 }
 
-// On a server with RandR's monitors alone (no Xinerama): two halves of the
-// screen, and a projector showing the top-left of the first. Each half
-// shows an animation of its own blobs, and the projector's pixels are the
-// first half's, drawn once.
+// On a server whose Xinerama tells of its two screens while RandR's
+// monitors, as set, split the first in halves, with a projector showing the
+// top-left of the first half and a monitor for the second screen: RandR's
+// are the monitors. Each half shows an animation of its own blobs, and the
+// projector's pixels are the first half's, drawn once.
 TEST(BackgroundOnRandrMonitors, DrawsOneAnimationWhereMonitorsShowTheSamePixels)
 {
     constexpr Area Left{0, 0, 512, 768};
     constexpr Area Right{512, 0, 512, 768};
-    XSession x;
-    RunCommand("xrandr --setmonitor LEFT 512/1x768/1+0+0 screen && xrandr --setmonitor RIGHT 512/1x768/1+512+0 none && "
-               "xrandr --setmonitor PROJECTOR 400/1x300/1+0+0 none");
-    ASSERT_NE(RunCommand("xrandr --listmonitors").find("Monitors: 3"), std::string::npos);
+    XSession x({{1024, 768}, {1024, 768}});
+    RunCommand("xrandr --setmonitor LEFT 512/1x768/1+0+0 default && xrandr --setmonitor RIGHT 512/1x768/1+512+0 none && "
+               "xrandr --setmonitor PROJECTOR 400/1x300/1+0+0 none && xrandr --setmonitor SECOND 1024/1x768/1+1024+0 none");
+    ASSERT_NE(RunCommand("xrandr --listmonitors").find("Monitors: 4"), std::string::npos);
     const unsigned long root = ScreenRoot(x.Connection());
     for (const TViewerUnderTest& viewer : Viewers) {
         const ChildProcess program({viewer.path, "--background"}, -1, SaidFile(x));
