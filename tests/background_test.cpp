@@ -354,7 +354,8 @@ TEST(BackgroundOnTwoMonitors, DrawsAnAnimationCentredOnEach)
 
 // A display name that names a screen of the server draws on that screen,
 // the background and the screensaver program's root window alike; one that
-// names a screen the server does not have is refused.
+// names a screen the server does not have is refused. A background on one
+// screen takes nothing from one on another.
 TEST(BackgroundOnAScreenOfSeveral, DrawsOnTheScreenTheDisplayNameNames)
 {
     constexpr Area Second{0, 0, 800, 600};
@@ -372,6 +373,23 @@ TEST(BackgroundOnAScreenOfSeveral, DrawsOnTheScreenTheDisplayNameNames)
             kill(program.Pid(), SIGTERM);
             EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
             // Black again for the next.
+            RunCommand("xsetroot -display " + display + ".1 -solid black");
+        }
+        // A background on each screen: the one started later takes nothing from the other.
+        {
+            const ChildProcess onSecond({viewer.path, "--background", "-display", display + ".1"}, -1, SaidFile(x));
+            const TPlacement placement = PlacementIn(viewer.kind, Second.width, Second.height);
+            const auto wrong = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); };
+            WaitForPicture(x, root, Second, wrong, onSecond);
+            const ChildProcess onFirst({viewer.path, "--background"}, -1, SaidFile(x));
+            const TPlacement firstPlacement = PlacementIn(viewer.kind, 1024, 768);
+            WaitForPicture(x, ScreenRoot(x.Connection()), {0, 0, 1024, 768},
+                           [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, firstPlacement); }, onFirst);
+            WaitForAnimation(x, root, Second, wrong, onSecond);
+            for (const ChildProcess* program : {&onSecond, &onFirst}) {
+                kill(program->Pid(), SIGTERM);
+                EXPECT_EQ(program->WaitExit(EndingTime), 0) << SaidIn(x);
+            }
             RunCommand("xsetroot -display " + display + ".1 -solid black");
         }
         for (const std::string& option : {std::string("--background"), std::string("--root")}) {
