@@ -363,9 +363,15 @@ TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
         MoveWindow(x.Connection(), window, box.left, box.top);
     }
     for (const TViewerUnderTest& viewer : Viewers) {
-        const SaverIn saver(x, window, viewer.path);
+        // The smooth viewer at its longest pause: exposed, the window shows
+        // each monitor's last frame again long before the next is due.
+        constexpr std::chrono::seconds LongestPause{10};
+        const auto started = std::chrono::steady_clock::now();
+        const SaverIn saver(x, window, viewer.path, viewer.Fast() ? std::vector<std::string>{} : std::vector<std::string>{"--delay", "10000000"});
         // Each monitor's frame at its own size, one pixel a frame pixel.
         std::vector<std::vector<std::uint32_t>> frames;
+        // Each monitor's part and the picture it showed.
+        std::vector<std::pair<Area, Shot>> shown;
         for (const Area& monitor : {Left, Right}) {
             // The monitor's part of the window, in the window's coordinates.
             const int left = std::max(monitor.left, box.left);
@@ -376,6 +382,7 @@ TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
             const Shot shot = WaitForPicture(
                 x, window, part, [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); },
                 saver.Program());
+            shown.emplace_back(part, shot);
             const auto [frameWidth, frameHeight] = viewer.Fast() ? std::pair{80, 60} : std::pair{200, 200};
             std::vector<std::uint32_t>& frame = frames.emplace_back();
             for (int y = 0; y < frameHeight; ++y)
@@ -384,6 +391,15 @@ TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
         }
         // Blobs of their own: the two pictures differ.
         EXPECT_NE(frames[0], frames[1]) << viewer.name;
+        // Where the machine is too slow to tell within the pause, this is not told.
+        if (!viewer.Fast() && std::chrono::steady_clock::now() - started < LongestPause / 2) {
+            RunCommand("xrefresh -black");
+            for (const auto& [part, last] : shown) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + LongestPause - std::chrono::steady_clock::now());
+                EXPECT_TRUE(WaitUntil([&] { return Grab(x.Connection(), window, part.left, part.top, part.width, part.height) == last; }, left))
+                    << "the monitor at " << part.left << " shows no frame again after it was exposed";
+            }
+        }
         kill(saver.Program().Pid(), SIGTERM);
         EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
         EXPECT_EQ(saver.Said(), "");

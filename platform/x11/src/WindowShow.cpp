@@ -44,11 +44,19 @@ void TWindowShow::WatchAncestors()
 void TWindowShow::FindVisibleArea()
 {
     const auto root = Root();
-    const auto where = xcb_translate_coordinates(connection_, static_cast<xcb_window_t>(frames_->Window()), root, 0, 0);
+    const auto window = static_cast<xcb_window_t>(frames_->Window());
+    const auto where = xcb_translate_coordinates(connection_, window, root, 0, 0);
     const auto rootSize = xcb_get_geometry(connection_, root);
+    // The size is read back, not taken from the events: a server that joins
+    // screens with Xinerama may tell of its root window at the size of its
+    // first screen alone, as when a window that covered them all goes.
+    const auto ownSize = xcb_get_geometry(connection_, window);
     const auto position = Own(xcb_translate_coordinates_reply(connection_, where, nullptr));
     const auto geometry = Own(xcb_get_geometry_reply(connection_, rootSize, nullptr));
-    if (position && geometry) {
+    const auto size = Own(xcb_get_geometry_reply(connection_, ownSize, nullptr));
+    if (position && geometry && size) {
+        width_ = size->width;
+        height_ = size->height;
         visible_ = Intersection({0, 0, width_, height_}, {-position->dst_x, -position->dst_y, geometry->width, geometry->height});
         areas_ = MonitorLayout::AnimationAreas(MonitorsOf(connection_, root), {position->dst_x, position->dst_y, width_, height_});
         kept_.resize(areas_.size() > 1 ? areas_.size() : 0);
@@ -151,20 +159,14 @@ void TWindowShow::HandleEvents()
         case XCB_DESTROY_NOTIFY:
             gone_ = true;
             break;
-        case XCB_CONFIGURE_NOTIFY: {
-            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
-            width_ = configure->width;
-            height_ = configure->height;
-            redraw_ = true;
-            break;
-        }
         case XCB_REPARENT_NOTIFY:
             // Put into another window: its ancestors are others now.
             WatchAncestors();
             redraw_ = true;
             break;
         default:
-            // Exposed, or shown again, perhaps moved with a parent: everything is drawn anew.
+            // Moved or changed in size, exposed, or shown again, perhaps moved
+            // with a parent: everything is drawn anew.
             redraw_ = true;
             break;
         }
