@@ -96,7 +96,8 @@ TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
 
 // A frame that went whole into a segment is kept there, not copied: it is
 // still the frame kept when puts of part of it, and of all of it, have come
-// round to that segment again; and a new frame replaces it wherever it went.
+// round to that segment again; and a new frame replaces it wherever it went,
+// sent only where it is shown.
 TEST_F(Frames, KeepTheLastFrameThroughEveryPutAgain)
 {
     ASSERT_TRUE(opening_.Value) << opening_.Error;
@@ -116,6 +117,12 @@ TEST_F(Frames, KeepTheLastFrameThroughEveryPutAgain)
     const std::vector<TPixel> next = Painted(0x800000);
     ASSERT_TRUE(opening_.Value->Put(next.data(), Side, Side, asItCame, {0, 0, Side / 2, Side}));
     EXPECT_TRUE(Kept() == next) << "a frame put in part";
+    // Only the part shown went: the rest of the window keeps the frame before.
+    opening_.Value->Settle();
+    std::vector<TPixel> halves = frame;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side / 2; ++x) halves[static_cast<std::size_t>(y) * Side + x] = next[static_cast<std::size_t>(y) * Side + x];
+    EXPECT_EQ(WhatIsWrongWithWindow(halves), "");
 }
 
 } // namespace
