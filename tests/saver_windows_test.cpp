@@ -128,7 +128,8 @@ TEST(SaverWindows, EndWhenTheirWindowGoesWhileFramesAreOnTheirWay)
 
 // Under a compositing manager a window keeps what it holds when it moves,
 // and is not exposed: the saver in a child window follows its top-level's
-// moves, which change what the screen shows of it, and draws what comes on.
+// moves, which change what the screen shows of it, and draws what comes on;
+// until then it sends only what the screen shows.
 TEST(SaverWindows, DrawWhatComesOnTheScreenWhenAnAncestorMovesUnderACompositor)
 {
     XSession x;
@@ -146,6 +147,12 @@ TEST(SaverWindows, DrawWhatComesOnTheScreenWhenAnAncestorMovesUnderACompositor)
     WaitForPicture(x, window, shown,
                    [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top}); },
                    saver.Program());
+    // The compositor keeps all of the window, so the server tells of every
+    // pixel sent: the frames start where the screen shows them, not before.
+    EXPECT_GT(CountDrawings(x.Connection(), window, shown.left, placement.top, placement.left + 200 * placement.scale - shown.left,
+                            200 * placement.scale, 2500ms),
+              0)
+        << "no frame sent for the part shown alone";
     MoveWindow(x.Connection(), topLevel, 0, 0);
     WaitForPicture(x, window, {0, 0, 640, 480},
                    [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
