@@ -185,12 +185,13 @@ TEST(OverlayText, ScalesEveryCellIntoASquareBlock)
 
 // The overlay in the bottom-left corner of areas of three heights: the box
 // inside the area, a margin from its edges, cells of a size the height
-// gives, the text's cells inside the box, and laid out again where the
-// area moves.
+// gives, the text's cells inside the box, laid out again where the area
+// moves, and a box that holds the longest figures.
 TEST(FrameRateOverlay, SitsInTheBottomLeftCornerAtTheAreasScale)
 {
     const TFrameRateOverlay::TClock::time_point start{};
-    TFrameRateOverlay overlay(start, [] { return std::chrono::nanoseconds(0); });
+    std::chrono::nanoseconds used{0};
+    TFrameRateOverlay overlay(start, [&used] { return used; });
     EXPECT_FALSE(overlay.LayOut({0, 0, 640, 480})) << "nothing shown before the first figures";
     for (int frame = 1; frame <= 60; ++frame) overlay.Count(start + frame * 20ms);
     struct Case {
@@ -213,6 +214,18 @@ TEST(FrameRateOverlay, SitsInTheBottomLeftCornerAtTheAreasScale)
             EXPECT_EQ(cell.Height % c.scale, 0) << "whole blocks";
         }
     }
+    // The box holds the longest figures: shorter ones drawn over longer ones
+    // leave nothing of them. A thousand frames at a whole processor in the
+    // next second, then one at none.
+    used = 1s;
+    for (int frame = 1; frame <= 1000; ++frame) overlay.Count(start + 1200ms + frame * 1ms);
+    ASSERT_TRUE(overlay.LayOut({0, 0, 640, 480}));
+    const std::vector<TArea> longer = overlay.Cells();
+    overlay.Count(start + 3s);
+    const std::optional<TArea> box = overlay.LayOut({0, 0, 640, 480});
+    ASSERT_TRUE(box);
+    ASSERT_NE(overlay.Cells(), longer) << "other figures";
+    for (const TArea& cell : longer) EXPECT_EQ(Intersection(cell, *box), cell);
 }
 
 } // namespace
