@@ -417,3 +417,77 @@ INSTANTIATE_TEST_SUITE_P(TwoMonitors, SaverMonitors,
                          ::testing::Values(MonitorCase{"RootWindow", std::nullopt},
                                            MonitorCase{"WindowAcrossTheSeam", Area{1000, 100, 600, 800}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The first line of white in a picture: how far it reaches from the left
+// (0 for none), and how many rows it takes.
+struct FirstLine {
+    int right = 0;
+    int height = 0;
+};
+
+FirstLine FirstLineOf(const Shot& shot)
+{
+    FirstLine line;
+    for (int y = 0; y < shot.height; ++y) {
+        int right = 0;
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.At(x, y) == 0xFFFFFF) right = x + 1;
+        if (right == 0 && line.height > 0) break;
+        if (right == 0) continue;
+        ++line.height;
+        line.right = std::max(line.right, right);
+    }
+    return line;
+}
+
+} // namespace
+
+// With --fps on two monitors the figures are the first animation's frames a
+// second, not those of both; and as they change, what they showed before
+// goes. The window's part on the first monitor is low and wide, so that the
+// figures lie beside its frame, not over it.
+TEST(SaverMonitorsWithFps, CountTheFirstAnimationsFramesAndLeaveNothingOfTheFiguresBefore)
+{
+    constexpr Area Left{0, 0, 1280, 1024};
+    constexpr Area Right{1280, 0, 1024, 768};
+    constexpr Area Box{780, 100, 1000, 300};
+    XSession x({{Left.width, Left.height}, {Right.width, Right.height}});
+    const unsigned long window = CreatePlainWindow(x.Connection(), Box.width, Box.height);
+    MoveWindow(x.Connection(), window, Box.left, Box.top);
+    // 120 ms a frame: under 10 frames a second, one digit before the point,
+    // where the frames of both animations would make two.
+    const SaverIn saver(x, window, ORLUME_PATH, {"--fps", "--delay", "120000"});
+    const Area part{0, 0, Left.width - Box.left, Box.height};
+    const TPlacement placement = PlacementIn(TFrameKind::Smooth, part.width, part.height);
+    constexpr int CornerHeight = 44;
+    ASSERT_GE(part.height - placement.top - 200 * placement.scale, CornerHeight) << "a margin below the frame for the figures";
+    WaitForPicture(x, window, {0, 0, part.width, part.height - CornerHeight},
+                   [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, placement); }, saver.Program());
+    const auto corner = [&] { return Grab(x.Connection(), window, 0, part.height - CornerHeight, placement.left, CornerHeight); };
+    Shot first;
+    WaitUntil([&] { return FirstLineOf(first = corner()).height > 0 || !saver.Program().Running(); }, PictureTime, 50ms);
+    // "FPS: 8.3", a margin from the edge: eight characters of five cells and
+    // a gap between them, in cells a seventh of the line's height.
+    constexpr int Margin = 4;
+    constexpr int CellsAcross = 8 * 5 + 7;
+    const auto figureFits = [&](const Shot& shot) {
+        const FirstLine line = FirstLineOf(shot);
+        return line.height > 0 && line.right <= Margin + CellsAcross * (line.height / 7);
+    };
+    EXPECT_TRUE(figureFits(first)) << "the frames of both animations counted" << saver.Said();
+    // The figures change within a few periods: a cell lit before is dark then.
+    Shot later;
+    const bool cleared = WaitUntil(
+        [&] {
+            later = corner();
+            for (std::size_t each = 0; each < first.pixels.size(); ++each)
+                if (first.pixels[each] == 0xFFFFFF && later.pixels.size() == first.pixels.size() && later.pixels[each] == 0) return true;
+            return !saver.Program().Running();
+        },
+        PictureTime, 50ms);
+    EXPECT_TRUE(cleared) << "the figures before stay";
+    EXPECT_TRUE(figureFits(later)) << "the frames of both animations counted";
+    EXPECT_TRUE(saver.Program().Running()) << saver.Said();
+}
