@@ -374,7 +374,9 @@ TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
         // each monitor's last frame again long before the next is due.
         constexpr std::chrono::seconds LongestPause{10};
         const auto started = std::chrono::steady_clock::now();
-        const SaverIn saver(x, window, viewer.path, viewer.Fast() ? std::vector<std::string>{} : std::vector<std::string>{"--delay", "10000000"});
+        const std::vector<std::string> options =
+            viewer.Fast() ? std::vector<std::string>{} : std::vector<std::string>{"--delay", "10000000"};
+        const SaverIn saver(x, window, viewer.path, options);
         // Each monitor's frame at its own size, one pixel a frame pixel.
         std::vector<std::vector<std::uint32_t>> frames;
         // Each monitor's part and the picture it showed.
@@ -402,8 +404,10 @@ TEST_P(SaverMonitors, DrawOneAnimationOnEachMonitorCentredOnItsPart)
         if (!viewer.Fast() && std::chrono::steady_clock::now() - started < LongestPause / 2) {
             RunCommand("xrefresh -black");
             for (const auto& [part, last] : shown) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + LongestPause - std::chrono::steady_clock::now());
-                EXPECT_TRUE(WaitUntil([&] { return Grab(x.Connection(), window, part.left, part.top, part.width, part.height) == last; }, left))
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(started + LongestPause - std::chrono::steady_clock::now());
+                const auto again = [&] { return Grab(x.Connection(), window, part.left, part.top, part.width, part.height) == last; };
+                EXPECT_TRUE(WaitUntil(again, left))
                     << "the monitor at " << part.left << " shows no frame again after it was exposed";
             }
         }
