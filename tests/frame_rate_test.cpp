@@ -1,9 +1,8 @@
+// The --fps figures: the frame rate and load over each period, the
+// characters drawn in blocks, and where they sit on a monitor.
 #include "FrameRateMeter.h"
 #include "FrameRateOverlay.h"
-#include "MonitorLayout.h"
-#include "platform/NativePixels.h"
 #include "OverlayText.h"
-#include "platform/SaverCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,80 +12,11 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-class WindowIds : public ::testing::TestWithParam<std::tuple<std::string, std::optional<unsigned long>>> {};
-
-TEST_P(WindowIds, AreDecimalOrHexadecimalAndNothingElse)
-{
-    const auto& [text, id] = GetParam();
-    EXPECT_EQ(TSaverCommandLine::ParseWindowId(text), id) << "'" << text << "'";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WindowIds,
-    ::testing::Values(std::tuple{"42", std::optional<unsigned long>{42}}, std::tuple{"0x2a", std::optional<unsigned long>{42}},
-                      std::tuple{"0X2A", std::optional<unsigned long>{42}}, std::tuple{"0x1e00007", std::optional<unsigned long>{0x1e00007}},
-                      std::tuple{"", std::optional<unsigned long>{}}, std::tuple{"0x", std::optional<unsigned long>{}},
-                      std::tuple{"0", std::optional<unsigned long>{}}, std::tuple{"12a", std::optional<unsigned long>{}},
-                      std::tuple{"-5", std::optional<unsigned long>{}}, std::tuple{" 42", std::optional<unsigned long>{}},
-                      std::tuple{"0x-1", std::optional<unsigned long>{}},
-                      std::tuple{"0x1fffffff", std::optional<unsigned long>{0x1FFFFFFF}},
-                      std::tuple{"0x20000000", std::optional<unsigned long>{}},
-                      std::tuple{"4297064449", std::optional<unsigned long>{}},
-                      std::tuple{"99999999999999999999999", std::optional<unsigned long>{}}));
-
-// The layouts of the true-colour visuals X servers offer.
-constexpr TPixelLayout Rgb24{0xFF0000, 0x00FF00, 0x0000FF, 24, 32};
-constexpr TPixelLayout Argb32{0xFF0000, 0x00FF00, 0x0000FF, 32, 32};
-constexpr TPixelLayout Rgb565{0xF800, 0x07E0, 0x001F, 16, 16};
-constexpr TPixelLayout Rgb555{0x7C00, 0x03E0, 0x001F, 15, 16};
-constexpr TPixelLayout Rgb30{0x3FF00000, 0x000FFC00, 0x000003FF, 30, 32};
-constexpr TPixelLayout Bgr24{0x0000FF, 0x00FF00, 0xFF0000, 24, 32};
-
-struct PixelCase {
-    const char* name;
-    TPixelLayout layout;
-    TPixel frame;
-    std::uint32_t native;
-};
-
-void PrintTo(const PixelCase& c, std::ostream* out) { *out << c.name; }
-
-class NativePixels : public ::testing::TestWithParam<PixelCase> {};
-
-TEST_P(NativePixels, KeepBlackWhiteAndGreysAndAreOpaque)
-{
-    const PixelCase c = GetParam();
-    ASSERT_TRUE(Convertible(c.layout));
-    EXPECT_EQ(NativePixel(c.frame, c.layout), c.native) << std::hex << NativePixel(c.frame, c.layout);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, NativePixels,
-    ::testing::Values(PixelCase{"Rgb24Grey", Rgb24, 0xFF9F9F9F, 0x9F9F9F}, PixelCase{"Rgb24Colour", Rgb24, 0xFF123456, 0x123456},
-                      PixelCase{"Argb32Black", Argb32, 0xFF000000, 0xFF000000},
-                      PixelCase{"Argb32White", Argb32, 0xFFFFFFFF, 0xFFFFFFFF},
-                      PixelCase{"Rgb565Black", Rgb565, 0xFF000000, 0x0000}, PixelCase{"Rgb565White", Rgb565, 0xFFFFFFFF, 0xFFFF},
-                      PixelCase{"Rgb565Grey", Rgb565, 0xFF808080, 0x8410}, PixelCase{"Rgb555White", Rgb555, 0xFFFFFFFF, 0x7FFF},
-                      PixelCase{"Rgb30White", Rgb30, 0xFFFFFFFF, 0x3FFFFFFF},
-                      // Widened by repeating the top bits: 0x80 becomes 0x202, which reads back as 0x80.
-                      PixelCase{"Rgb30Grey", Rgb30, 0xFF808080, 0x20280A02}, PixelCase{"Bgr24Colour", Bgr24, 0xFF123456, 0x563412}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(NativePixelLayouts, AreRefusedWhenTheConversionCannotHoldThem)
-{
-    EXPECT_FALSE(Convertible({0, 0, 0, 8, 8})) << "a palette";
-    EXPECT_FALSE(Convertible({0xFF0000, 0x00FF00, 0x0000FF, 24, 24})) << "packed 24-bit pixels";
-    EXPECT_FALSE(Convertible({0xFF0000, 0xFF0000, 0x0000FF, 24, 32})) << "masks that overlap";
-    EXPECT_FALSE(Convertible({0xF0F000, 0x000F00, 0x0000FF, 24, 32})) << "a mask with a gap";
-    EXPECT_FALSE(Convertible({0x1F0000, 0x00F800, 0x0007FF, 16, 16})) << "a mask beyond the depth";
-}
 
 // The frame rate's figures over each period: frames a second, and the
 // processor time used as a share of the time passed.
@@ -229,69 +159,3 @@ TEST(FrameRateOverlay, SitsInTheBottomLeftCornerAtTheAreasScale)
 }
 
 } // namespace
-
-struct AreasCase {
-    const char* name;
-    std::vector<TArea> monitors;
-    TArea window;
-    std::vector<TArea> areas;
-};
-
-void PrintTo(const AreasCase& c, std::ostream* out) { *out << c.name; }
-
-class AnimationAreas : public ::testing::TestWithParam<AreasCase> {};
-
-TEST_P(AnimationAreas, AreEachMonitorsPartOfTheWindowOrTheWholeWindow)
-{
-    const AreasCase& c = GetParam();
-    EXPECT_TRUE(MonitorLayout::AnimationAreas(c.monitors, c.window) == c.areas);
-}
-
-const TArea LeftMonitor{0, 0, 1280, 1024};
-const TArea RightMonitor{1280, 0, 1024, 768};
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, AnimationAreas,
-    ::testing::Values(AreasCase{"NoMonitors", {}, {10, 20, 300, 200}, {{0, 0, 300, 200}}},
-                      AreasCase{"RootOfTwo", {LeftMonitor, RightMonitor}, {0, 0, 2304, 1024},
-                                {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}}},
-                      AreasCase{"AcrossTheSeam", {LeftMonitor, RightMonitor}, {1000, 100, 600, 800},
-                                {{0, 0, 280, 800}, {280, 0, 320, 668}}},
-                      AreasCase{"WithinOne", {LeftMonitor, RightMonitor}, {1300, 10, 400, 300}, {{0, 0, 400, 300}}},
-                      AreasCase{"Mirrored", {LeftMonitor, LeftMonitor}, {0, 0, 1280, 1024}, {{0, 0, 1280, 1024}}},
-                      AreasCase{"ProjectorOverThePanelsCorner", {{0, 0, 1920, 1080}, {0, 0, 1024, 768}}, {0, 0, 1920, 1080},
-                                {{0, 0, 1920, 1080}}},
-                      AreasCase{"OverlappingBesideAnother", {LeftMonitor, {1000, 900, 800, 600}, {3000, 0, 640, 480}}, {0, 0, 3640, 1500},
-                                {{0, 0, 1800, 1500}, {3000, 0, 640, 480}}},
-                      AreasCase{"JoinedThroughAThird", {{0, 0, 100, 100}, {300, 0, 100, 100}, {50, 50, 300, 10}, {500, 0, 10, 10}},
-                                {0, 0, 600, 200}, {{0, 0, 400, 100}, {500, 0, 10, 10}}},
-                      AreasCase{"OnOneMonitorAndOffTheScreen", {LeftMonitor, RightMonitor}, {-100, 900, 2500, 300},
-                                {{0, 0, 2500, 300}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The uncovered rectangles and the covered ones together fill the area once.
-TEST(UncoveredAreas, FillTheAreaOnceWithWhatIsCovered)
-{
-    const TArea area{3, 2, 40, 30};
-    const std::vector<std::vector<TArea>> coverings{
-        {}, {{10, 5, 10, 10}}, {{0, 0, 20, 40}, {30, 10, 20, 5}}, {{5, 5, 10, 10}, {20, 8, 10, 10}}, {{3, 2, 40, 30}}};
-    for (const std::vector<TArea>& covered : coverings) {
-        std::vector<int> count(static_cast<std::size_t>(area.Width * area.Height), 0);
-        const auto mark = [&](const TArea& rectangle) {
-            for (int y = rectangle.Top; y < rectangle.Top + rectangle.Height; ++y)
-                for (int x = rectangle.Left; x < rectangle.Left + rectangle.Width; ++x)
-                    if (x >= area.Left && y >= area.Top && x < area.Left + area.Width && y < area.Top + area.Height)
-                        ++count[static_cast<std::size_t>((y - area.Top) * area.Width + (x - area.Left))];
-        };
-        const std::vector<TArea> uncovered = MonitorLayout::Uncovered(area, covered);
-        for (const TArea& rectangle : uncovered) {
-            EXPECT_GT(rectangle.Width, 0);
-            EXPECT_GT(rectangle.Height, 0);
-            EXPECT_GE(rectangle.Left, area.Left);
-            EXPECT_LE(rectangle.Left + rectangle.Width, area.Left + area.Width);
-            mark(rectangle);
-        }
-        for (const TArea& rectangle : covered) mark(rectangle);
-        EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](int c) { return c == 1; })) << covered.size() << " covered";
-    }
-}
