@@ -3,6 +3,7 @@
 #include "form_design.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
+#include "orlume_viewer.h"
 #include "viewer_behaviour.h"
 
 #include <QTest>
@@ -59,21 +60,6 @@ TEST_F(OrlumeForm, StartFramesEscapeStartCloseLeavesNothingBehind)
     EXPECT_EQ(LiveBitmaps(), 0);
     Application.Run();  // ends at once and frees the forms; the leak check runs at exit
 }
-
-// The smooth viewer, as the behaviours both viewers share see it.
-struct Orlume {
-    using Form = TForm1;
-    static constexpr Form** MainForm = &Form1;
-    static constexpr bool* Stop = &StopRequested;
-    static auto& Blobs() { return BlobSet; }
-    static bool MovingRightAndDown()
-    {
-        return std::all_of(BlobSet.begin(), BlobSet.end(), [](const TBlob& b) { return b.VX > 0 && b.VY > 0; });
-    }
-    // A radius the render refuses.
-    static void Break() { BlobSet[0].R = MaxRadius + 1; }
-    static constexpr const char* FailureWords = "radius";
-};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Orlume, ViewerBehaviour, Orlume);
 

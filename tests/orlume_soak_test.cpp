@@ -1,36 +1,10 @@
-#include "blobs.h"
-#include "field.h"
-#include "form_fixture.h"
-#include "platform/testing/LiveBitmaps.h"
-#include "soak_rss.h"
+#include "orlume_viewer.h"
+#include "viewer_soak.h"
 
 using namespace orlume;
 
 namespace {
 
-constexpr int SoakFrames = 20000;
-constexpr int FramesBetweenStarts = 300;
-
-class OrlumeSoak : public ViewerFixture<TForm1, &Form1, &StopRequested> {};
-
-TEST_F(OrlumeSoak, TwentyThousandFramesWithStartsKeepMemoryFlat)
-{
-    long afterWarmUp = 0;
-    long atEnd = 0;
-    StepCounter steps(BlobSet);
-    int frames = 0;
-    Animate([&](int) {
-        frames = steps.Watch();
-        if (frames == 100 && afterWarmUp == 0) afterWarmUp = ResidentKiB();
-        if (frames % FramesBetweenStarts == 0 && frames > 0) ClickStart();
-        if (frames >= SoakFrames) {
-            atEnd = ResidentKiB();
-            PressEscape();
-        }
-    }, 4 * SoakFrames);
-    EXPECT_GE(frames, SoakFrames);
-    EXPECT_LE(atEnd - afterWarmUp, 1024) << "resident memory went from " << afterWarmUp << " KiB to " << atEnd;
-    EXPECT_EQ(LiveBitmaps(), 0);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Orlume, ViewerSoak, Orlume);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "form_design.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
+#include "quellet_viewer.h"
 #include "viewer_behaviour.h"
 
 #include <QCoreApplication>
@@ -140,21 +141,6 @@ TEST_F(QuelletForm, OtherKeysWhileRunningChangeNothingButTheBoxAndEscapeStillSto
     EXPECT_EQ(passes, 3) << "the animation went on after the keys";
     EXPECT_TRUE(StopRequested);
 }
-
-// The fast viewer, as the behaviours both viewers share see it.
-struct Quellet {
-    using Form = TForm1;
-    static constexpr Form** MainForm = &Form1;
-    static constexpr bool* Stop = &StopRequested;
-    static auto& Blobs() { return BlobSet; }
-    static bool MovingRightAndDown()
-    {
-        return std::all_of(BlobSet.begin(), BlobSet.end(), [](const TFastBlob& b) { return b.VX > 0 && b.VY > 0; });
-    }
-    // A blob the render refuses.
-    static void Break() { BlobSet[0].X = FieldWidth + 10; }
-    static constexpr const char* FailureWords = "outside the field";
-};
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Quellet, ViewerBehaviour, Quellet);
 
