@@ -33,7 +33,8 @@ void StartCompositor(const XSession& x, TCompositor kind, std::optional<ChildPro
 {
     if (kind == TCompositor::None) return;
     compositor.emplace(std::vector<std::string>{"xcompmgr"}, -1, x.RuntimeDir() + "/compositor.stderr");
-    WaitUntil([&] { return ScreenIsComposited(x.Connection()) || !compositor->Running(); }, PictureTime);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenIsComposited(x.Connection()) || !compositor->Running(); }, PictureTime));
+    EXPECT_TRUE(ScreenIsComposited(x.Connection())) << "xcompmgr holds the screen: " << FileText(x.RuntimeDir() + "/compositor.stderr");
 }
 
 // Started after an ordinary window, the background goes below it: the
@@ -147,8 +148,7 @@ TEST(BackgroundUnderAWindowManager, LeavesTheDesktopsClicksToTheWindowManager)
         EXPECT_NE(RunCommand("xdotool getwindowfocus"), std::to_string(background).append("\n")) << "the background took the focus";
         const int before = ShownTopLevelWindows(x.Connection());
         RunCommand("xdotool click 3");
-        WaitUntil([&] { return ShownTopLevelWindows(x.Connection()) != before; }, PictureTime);
-        EXPECT_GT(ShownTopLevelWindows(x.Connection()), before) << "openbox's desktop menu opens";
+        EXPECT_TRUE(WaitUntil([&] { return ShownTopLevelWindows(x.Connection()) > before; }, PictureTime)) << "openbox's desktop menu opens";
         RunCommand("xdotool key Escape");
         kill(program.Pid(), SIGTERM);
         EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);

@@ -173,8 +173,7 @@ TEST_P(EachViewer, EndsWhenClosedWhileAnimatingAndLeavesNoSharedMemoryBehind)
     CloseByWindowManager();
     EXPECT_EQ(program_->WaitExit(EndingTime), 0) << Said();
     // The server lets its attachments go once it sees the connection closed.
-    WaitUntil([&] { return SharedMemoryCreatedBy(program_->Pid()).empty(); }, EndingTime);
-    EXPECT_TRUE(SharedMemoryCreatedBy(program_->Pid()).empty());
+    EXPECT_TRUE(WaitUntil([&] { return SharedMemoryCreatedBy(program_->Pid()).empty(); }, EndingTime));
 }
 
 TEST_P(EachViewer, EndsWhenClosedWhileIdle)

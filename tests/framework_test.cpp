@@ -154,8 +154,7 @@ protected:
         Shot shot;
         WaitUntil([&] { return WhatIsWrongWithFrame(shot = picture(), kind, placement).empty(); }, PictureTime, 50ms);
         ASSERT_EQ(WhatIsWrongWithFrame(shot, kind, placement), "") << Log();
-        WaitUntil([&] { return picture() != shot; }, PictureTime);
-        EXPECT_NE(picture(), shot) << "the blobs move";
+        EXPECT_TRUE(WaitUntil([&] { return picture() != shot; }, PictureTime)) << "the blobs move";
         EXPECT_FALSE(Ended(pid)) << Log();
     }
 
@@ -427,10 +426,9 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
         bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, -1,
                      dir_ + "/bus.log");
-        WaitUntil([&] { return std::filesystem::exists(bus); }, PictureTime);
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(bus); }, PictureTime)) << "dbus-daemon's socket";
         saver_.emplace(std::vector<std::string>{"mate-screensaver", "--no-daemon", "--debug"}, -1, dir_ + "/saver.log");
-        WaitUntil([&] { return Command("--query").find("screensaver is") != std::string::npos; }, PictureTime, 50ms);
-        ASSERT_NE(Command("--query").find("screensaver is"), std::string::npos) << Log();
+        ASSERT_TRUE(WaitUntil([&] { return Command("--query").find("screensaver is") != std::string::npos; }, PictureTime, 50ms)) << Log();
     }
 
     void TearDown() override

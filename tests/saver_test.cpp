@@ -65,8 +65,7 @@ protected:
 
     void ExpectChanging(const Shot& from)
     {
-        WaitUntil([&] { return Picture() != from; }, PictureTime);
-        EXPECT_NE(Picture(), from) << "the blobs move";
+        EXPECT_TRUE(WaitUntil([&] { return Picture() != from; }, PictureTime)) << "the blobs move";
     }
 
     std::string Said() const { return SaidIn(x_); }

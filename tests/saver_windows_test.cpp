@@ -71,8 +71,8 @@ TEST(SaverWindows, DrawInTheLargestWindowTheServerTakes)
         return WhatIsWrongWithFrame(shot, TFrameKind::Smooth, {placement.scale, placement.left - shown.left, placement.top - shown.top});
     };
     const Shot first = WaitForPicture(x, window, shown, wrong, saver.Program());
-    WaitUntil([&] { return Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) != first; }, PictureTime);
-    EXPECT_NE(Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height), first) << saver.Said();
+    EXPECT_TRUE(WaitUntil([&] { return Grab(x.Connection(), window, shown.left, shown.top, shown.width, shown.height) != first; }, PictureTime))
+        << saver.Said();
     kill(saver.Program().Pid(), SIGTERM);
     EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0) << saver.Said();
     EXPECT_EQ(saver.Said(), "");
@@ -333,8 +333,7 @@ TEST(SaverWindows, LeaveNoSharedMemoryBehind)
             else DestroyWindow(x.Connection(), window);
             EXPECT_EQ(saver.Program().WaitExit(EndingTime), 0);
             // The server lets its attachments go once it sees the connection closed.
-            WaitUntil([&] { return SharedMemoryCreatedBy(saver.Program().Pid()).empty(); }, EndingTime);
-            EXPECT_TRUE(SharedMemoryCreatedBy(saver.Program().Pid()).empty());
+            EXPECT_TRUE(WaitUntil([&] { return SharedMemoryCreatedBy(saver.Program().Pid()).empty(); }, EndingTime));
             if (bySignal) DestroyWindow(x.Connection(), window);
         }
     }

@@ -85,8 +85,8 @@ TEST_P(WaylandBackground, FollowsOutputsThatChangeSizeOrScale)
         sway_.Message(change.command);
         WaitForOutput(change.shows, FrameCheck(GetParam(), change.shows), program);
         if (*change.mapping == '\0') continue;
-        WaitUntil([&] { return LastMappingOverTheSecondOutput(Said()) == change.mapping; }, PictureTime);
-        EXPECT_EQ(LastMappingOverTheSecondOutput(Said()), change.mapping);
+        EXPECT_TRUE(WaitUntil([&] { return LastMappingOverTheSecondOutput(Said()) == change.mapping; }, PictureTime))
+            << LastMappingOverTheSecondOutput(Said());
     }
 }
 
