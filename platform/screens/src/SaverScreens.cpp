@@ -43,7 +43,7 @@ std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std
     // program at once with status 0, whatever it waits on.
     const TEndingSignals signals{EndProgramAtOnce};
     TSaverScreenOpening opened = OpenSaverScreen(commandLine);
-    if (!opened.Screen) return opened.Status;
+    if (!opened.Value) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.
-    return RunSaverLoop(*opened.Screen, newAnimation, pause);
+    return RunSaverLoop(*opened.Value, newAnimation, pause);
 }

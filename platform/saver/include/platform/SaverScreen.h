@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/Opening.h"
 
 #include <chrono>
 #include <memory>
@@ -40,12 +41,8 @@ protected:
     TSaverScreen& operator=(const TSaverScreen&) = delete;
 };
 
-// The screen a request opens; or none, why not (a sentence for standard
-// error, after the program's name; empty when nothing is to be said) and
-// the status to end with. A request to end the background that runs opens
-// none by design: status 0 when one ended.
-struct TSaverScreenOpening {
-    std::unique_ptr<TSaverScreen> Screen;
-    std::string Error;
-    int Status = 0;
-};
+// The screen a request opens; or none, why not (empty when nothing is to
+// be said) and the status to end with, in the one shape every opening
+// has. A request to end the background that runs opens none by design:
+// status 0 when one ended.
+using TSaverScreenOpening = TOpening<TSaverScreen>;
