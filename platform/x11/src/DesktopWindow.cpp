@@ -2,6 +2,7 @@
 
 #include "DisplayName.h"
 #include "OwnWindow.h"
+#include "WindowManagerName.h"
 #include "XcbAtom.h"
 #include "XcbReply.h"
 
@@ -21,6 +22,16 @@ void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* pro
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, property), XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(atoms.size()), atoms.data());
 }
+
+// WM_HINTS with only the input hint set, to false: the window takes no focus.
+constexpr std::uint32_t InputHint = 1;
+constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// _NET_WM_DESKTOP's value for a window on every workspace.
+constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
+
+// The name GNOME's mutter gives itself on the root window.
+constexpr const char* GnomeShell = "GNOME Shell";
 
 // _NET_WM_BYPASS_COMPOSITOR's value that asks to be composited: a
 // compositing manager that lets a window over the whole screen draw
@@ -58,13 +69,26 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     // workspace, in no taskbar or pager and never focused by the window
     // manager; of the window manager's hints and states only its type
     // counts, which compositing managers read of unmanaged windows too.
-    const std::uint32_t values[] = {screen->black_pixel, 1};
+    // GNOME Shell's mutter, though, stacks such a window above every window
+    // and the top bar, and frames none of the desktop's type: there it is
+    // left in its hands, which keep it over the shell's own wallpaper and
+    // below every window, out of alt-tab and the overview, and which read
+    // its hints: no focus, every workspace, no taskbar or pager.
+    if (WindowManagerName(connection, screen->root) == GnomeShell) desktop->keeping_ = TKeeping::ByTheWindowManager;
+    const std::uint32_t values[] = {screen->black_pixel, desktop->keeping_ == TKeeping::ByItself ? 1u : 0u};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, desktop->window_, screen->root, 0, 0, screen->width_in_pixels,
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
     OwnWindow::Name(connection, window, programName);
     SetAtoms(connection, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    if (desktop->keeping_ == TKeeping::ByTheWindowManager) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, NoFocusHints);
+        SetAtoms(connection, window, "_NET_WM_STATE",
+                 {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                            &EveryDesktop);
+    }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL,
                         32, 1, &KeepCompositing);
     // An empty input region: every click, drag and turn of the wheel goes to
@@ -93,6 +117,7 @@ bool TDesktopWindow::Ended(TReading reading)
 
 void TDesktopWindow::Lower()
 {
+    if (keeping_ == TKeeping::ByTheWindowManager) return;
     const std::uint32_t below = XCB_STACK_MODE_BELOW;
     xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &below);
     xcb_flush(connection_);

@@ -14,7 +14,7 @@
 // A window of the desktop's own type over the whole screen, for frames shown
 // as the desktop's background: below every other window, on every
 // workspace, in no taskbar or pager, taking no focus and no input, out of
-// the window manager's hands. It is made on a connection of its own, which
+// the window manager's hands (in them, under GNOME Shell). It is made on a connection of its own, which
 // holds it for as long as the object lives.
 class TDesktopWindow {
 public:
@@ -45,7 +45,11 @@ public:
     std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 
 private:
+    // Lowers the window below every other, where it keeps itself there.
     void Lower();
+    // Who keeps the window below every other.
+    enum class TKeeping { ByItself, ByTheWindowManager };
+    TKeeping keeping_ = TKeeping::ByItself;
     std::unique_ptr<TScreenClaim> claim_;
     TRestackPace pace_;
 
