@@ -63,6 +63,24 @@ unsigned long CreateOrdinaryWindow(_XDisplay* display, int width, int height)
     return window;
 }
 
+unsigned long CreateManagedWindow(_XDisplay* display, Area area, const std::string& title)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), area.left, area.top, static_cast<unsigned>(area.width),
+                                              static_cast<unsigned>(area.height), 0, 0, WhitePixel(display, DefaultScreen(display)));
+    XStoreName(display, window, title.c_str());
+    // A place the user chose, which window managers keep.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = area.left;
+    hints.y = area.top;
+    hints.width = area.width;
+    hints.height = area.height;
+    XSetWMNormalHints(display, window, &hints);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area shape)
 {
     const Window window = MakePlainWindow(display, width, height, 0);

@@ -22,6 +22,10 @@ unsigned long CreatePlainWindow(_XDisplay* display, int width, int height, unsig
 // one, which the window manager frames, places and focuses; returns its id
 // once the window manager has shown it.
 unsigned long CreateOrdinaryWindow(_XDisplay* display, int width, int height);
+// Creates and shows a plain white window in the window manager's hands, an
+// application's ordinary window of this title, asking for the place and
+// size given (the corner its frame takes); returns its id.
+unsigned long CreateManagedWindow(_XDisplay* display, Area area, const std::string& title);
 // Creates and shows a plain white window of this size at the top left,
 // which no window manager frames, shaped to the one rectangle given: the
 // rest of it is no part of the window. Returns its id.

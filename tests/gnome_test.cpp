@@ -1,0 +1,173 @@
+// GNOME on X11: the viewers in the real GNOME Shell, run as the session's
+// window and compositing manager (gnome-shell --x11) on a session bus of its
+// own with a fresh home, and on a system bus of its own where a stand-in for
+// GDM answers, without which the shell offers no lock.
+#include "saver_fixture.h"
+#include "session_bus.h"
+#include "viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
+// The top bar's rows, and the rows below it that only the background draws.
+constexpr int TopBarHeight = 32;
+// The rows above an ordinary window that its title bar and shadow may take.
+constexpr int WindowsFrame = 80;
+
+// A system bus of the session's own, which takes the session bus's
+// configuration (any client may own a name, and it starts no system
+// service), with a stand-in for GDM on it.
+class SystemBus {
+public:
+    explicit SystemBus(const std::string& dir) : socket_(dir + "/system_bus"), log_(dir + "/display_manager.log")
+    {
+        bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + Address()}, -1, dir + "/system_bus.log");
+        if (!WaitUntil([&] { return std::filesystem::exists(socket_); }, PictureTime)) throw std::runtime_error("dbus-daemon did not start");
+        displayManager_.emplace(
+            std::vector<std::string>{"env", "DBUS_SYSTEM_BUS_ADDRESS=" + Address(), "/usr/bin/python3", DISPLAY_MANAGER_PATH}, -1, log_);
+        const bool ready =
+            WaitUntil([&] { return FileText(log_).find("ready") != std::string::npos || !displayManager_->Running(); }, PictureTime);
+        if (!ready || !displayManager_->Running()) throw std::runtime_error("the stand-in for GDM does not serve:\n" + FileText(log_));
+    }
+    ~SystemBus()
+    {
+        displayManager_.reset();
+        bus_.reset();
+    }
+    std::string Address() const { return "unix:path=" + socket_; }
+
+private:
+    std::string socket_;
+    std::string log_;
+    std::optional<ChildProcess> bus_;
+    std::optional<ChildProcess> displayManager_;
+};
+
+// GNOME Shell on X11 in a private X server, its overview, which it opens at
+// its start, closed as a user closes it.
+class GnomeSession {
+public:
+    GnomeSession()
+        : system_(bus_.Dir()),
+          x_(XSession::TWindowManager{bus_.Command({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(), "gnome-shell", "--x11"})})
+    {
+        const auto overview = [&] {
+            return RunCommand(bus_.Shell("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.freedesktop.DBus.Properties.Get "
+                                         "org.gnome.Shell OverviewActive 2>&1"));
+        };
+        if (!WaitUntil([&] { return overview() == "(<true>,)\n"; }, PictureTime))
+            throw std::runtime_error("GNOME Shell opens no overview: " + overview() + FileText(x_.RuntimeDir() + "/window-manager.log"));
+        // A key while the overview still opens finds none to close.
+        const auto closed = [&] {
+            RunCommand("xdotool key Escape");
+            return WaitUntil([&] { return overview() == "(<false>,)\n"; }, 500ms);
+        };
+        if (!WaitUntil(closed, PictureTime))
+            throw std::runtime_error("GNOME Shell's overview stays open: " + overview());
+    }
+    const XSession& X() const { return x_; }
+    // What the shell answers to a method of its screensaver's interface.
+    std::string ScreenSaver(const std::string& method) const
+    {
+        return RunCommand(bus_.Shell("gdbus call --session --timeout 10 -d org.gnome.ScreenSaver -o /org/gnome/ScreenSaver "
+                                     "-m org.gnome.ScreenSaver." + method + " 2>&1"));
+    }
+
+private:
+    SessionBus bus_;
+    SystemBus system_;
+    XSession x_;
+};
+
+std::string Focus() { return RunCommand("xdotool getwindowfocus"); }
+
+class GnomeOnX11 : public ::testing::TestWithParam<TViewerUnderTest> {};
+
+// The background lies over the shell's wallpaper, below an ordinary window
+// and the top bar, which stay whole while the frames go on around them; a
+// click on it reaches GNOME's desktop, whose menu opens, and neither a click
+// nor alt-tab gives it the focus.
+TEST_P(GnomeOnX11, BackgroundBelowEveryWindowAndTheTopBar)
+{
+    const TViewerUnderTest& viewer = GetParam();
+    const GnomeSession gnome;
+    const XSession& x = gnome.X();
+    const unsigned long root = ScreenRoot(x.Connection());
+    const unsigned long window = CreateManagedWindow(x.Connection(), {400, 460, 240, 160}, "Plain");
+    const std::string focused = std::to_string(window) + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return Focus() == focused; }, PictureTime)) << "the window takes the focus";
+    const Area cover = RootPosition(x.Connection(), window).area;
+    // The top bar's Activities button (the focused application's menu
+    // beside it comes as it will).
+    const Area bar{0, 0, 120, TopBarHeight};
+    const Shot topBar = Grab(x.Connection(), root, bar.left, bar.top, bar.width, bar.height);
+
+    const ChildProcess program({viewer.path, "--background"}, -1, SaidFile(x));
+    const TPlacement full = PlacementIn(viewer.kind, ScreenWidth, ScreenHeight);
+    const TPlacement belowTheBar{full.scale, full.left, full.top - TopBarHeight};
+    // The window white, the top bar as it was, and the frame in the rows
+    // between them.
+    const auto wrong = [&](const Shot& shot) -> std::string {
+        const Shot covered = Crop(shot, cover.left, cover.top, cover.width, cover.height);
+        if (std::any_of(covered.pixels.begin(), covered.pixels.end(), [](std::uint32_t p) { return p != 0xFFFFFFu; }))
+            return "the window was drawn over";
+        if (Crop(shot, bar.left, bar.top, bar.width, bar.height) != topBar) return "the top bar was drawn over";
+        return WhatIsWrongWithFrame(Crop(shot, 0, TopBarHeight, ScreenWidth, cover.top - WindowsFrame - TopBarHeight), viewer.kind,
+                                    belowTheBar);
+    };
+    WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, wrong, program);
+
+    // The shell's switcher holds the keyboard, and the focus, while it shows.
+    RunCommand("xdotool mousemove 150 600 click 1 key alt+Tab");
+    EXPECT_TRUE(WaitUntil([&] { return !KeyboardHeld(x.Connection()) && Focus() == focused; }, PictureTime)) << "the focus left the window";
+    EXPECT_FALSE(WaitUntil([&] { return Focus() != focused; }, 1s)) << "the focus left the window";
+    // GNOME's background menu takes the keyboard while it is open.
+    RunCommand("xdotool mousemove 150 600 click 3");
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardHeld(x.Connection()); }, PictureTime)) << "GNOME's background menu opens";
+    RunCommand("xdotool key Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !KeyboardHeld(x.Connection()); }, PictureTime)) << "GNOME's background menu closes";
+    EXPECT_EQ(Focus(), focused);
+    WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, wrong, program);
+
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_EQ(SaidIn(x), "");
+}
+
+// GNOME's lock locks over a running overlay at once: the shell's screen
+// shield takes the screen, and the overlay gives way to it and ends.
+TEST_P(GnomeOnX11, LockLocksOverTheOverlay)
+{
+    const TViewerUnderTest& viewer = GetParam();
+    const GnomeSession gnome;
+    const XSession& x = gnome.X();
+    const unsigned long root = ScreenRoot(x.Connection());
+    ASSERT_EQ(gnome.ScreenSaver("GetActive"), "(false,)\n");
+
+    const ChildProcess overlay({viewer.path, "--overlay"}, -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(viewer.kind, ScreenWidth, ScreenHeight);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); };
+    WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, framed, overlay);
+
+    EXPECT_EQ(gnome.ScreenSaver("Lock"), "()\n");
+    EXPECT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(true,)\n"; }, PictureTime)) << "the session locks";
+    EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_NE(framed(Grab(x.Connection(), root, 0, 0, ScreenWidth, ScreenHeight)), "") << "the overlay's frame is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnX11, ::testing::ValuesIn(Viewers), [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
