@@ -92,6 +92,15 @@ private:
     XSession x_;
 };
 
+// True where some pixel is of a colour, not a grey: neither the frames nor a blank screen.
+bool Coloured(const Shot& shot)
+{
+    return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) {
+        const std::uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        return red != green || green != blue;
+    });
+}
+
 std::string Focus() { return RunCommand("xdotool getwindowfocus"); }
 
 class GnomeOnX11 : public ::testing::TestWithParam<TViewerUnderTest> {};
@@ -147,27 +156,51 @@ TEST_P(GnomeOnX11, BackgroundBelowEveryWindowAndTheTopBar)
     EXPECT_EQ(SaidIn(x), "");
 }
 
-// GNOME's lock locks over a running overlay at once: the shell's screen
-// shield takes the screen, and the overlay gives way to it and ends.
-TEST_P(GnomeOnX11, LockLocksOverTheOverlay)
+INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnX11, ::testing::ValuesIn(Viewers), [](const auto& info) { return std::string(info.param.name); });
+
+// Whether the overlay runs on as GNOME locks, or is stopped (SIGSTOP, a
+// debugger, a process swapped out) and cannot cooperate.
+enum class TOverlayState { Running, Stopped };
+
+class GnomeLockOnX11 : public ::testing::TestWithParam<TOverlayState> {};
+
+// GNOME's lock locks over the overlay at once: the shell's screen shield
+// takes the screen, where the overlay's frame shows no more, a key shows
+// the lock screen over it, and the overlay, once it runs, gives way and
+// ends; the lock stays.
+TEST_P(GnomeLockOnX11, LocksAtOnceAndTheOverlayGivesWay)
 {
-    const TViewerUnderTest& viewer = GetParam();
     const GnomeSession gnome;
     const XSession& x = gnome.X();
     const unsigned long root = ScreenRoot(x.Connection());
     ASSERT_EQ(gnome.ScreenSaver("GetActive"), "(false,)\n");
 
-    const ChildProcess overlay({viewer.path, "--overlay"}, -1, SaidFile(x));
-    const TPlacement placement = PlacementIn(viewer.kind, ScreenWidth, ScreenHeight);
-    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, viewer.kind, placement); };
+    const ChildProcess overlay({QUELLET_PATH, "--overlay"}, -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, ScreenWidth, ScreenHeight);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); };
     WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, framed, overlay);
+    if (GetParam() == TOverlayState::Stopped) kill(overlay.Pid(), SIGSTOP);
 
     EXPECT_EQ(gnome.ScreenSaver("Lock"), "()\n");
-    EXPECT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(true,)\n"; }, PictureTime)) << "the session locks";
+    const auto locked = [&] { return gnome.ScreenSaver("GetActive") == "(true,)\n"; };
+    EXPECT_TRUE(WaitUntil(locked, PictureTime)) << "the session locks";
+    const auto screen = [&] { return Grab(x.Connection(), root, 0, 0, ScreenWidth, ScreenHeight); };
+    // The shield blanks the screen at first.
+    EXPECT_TRUE(WaitUntil([&] { return !framed(screen()).empty(); }, PictureTime)) << "the lock covers the overlay's frame";
+    // A key shows the lock screen, GNOME's wallpaper in colour, which neither
+    // the frame nor the blank shows.
+    RunCommand("xdotool key shift");
+    const auto lockScreenShows = [&] { return WaitUntil([&] { return Coloured(screen()); }, PictureTime); };
+    EXPECT_TRUE(lockScreenShows()) << "the lock screen over the overlay";
+
+    if (GetParam() == TOverlayState::Stopped) kill(overlay.Pid(), SIGCONT);
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
-    EXPECT_NE(framed(Grab(x.Connection(), root, 0, 0, ScreenWidth, ScreenHeight)), "") << "the overlay's frame is gone";
+    EXPECT_EQ(SaidIn(x), "");
+    EXPECT_TRUE(locked()) << "the lock stays";
+    EXPECT_TRUE(lockScreenShows()) << "the lock screen once the overlay has gone";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnX11, ::testing::ValuesIn(Viewers), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OverARunningOrStoppedOverlay, GnomeLockOnX11, ::testing::Values(TOverlayState::Running, TOverlayState::Stopped),
+                         [](const auto& info) { return info.param == TOverlayState::Running ? "Running" : "Stopped"; });
 
 } // namespace
