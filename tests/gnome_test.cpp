@@ -64,6 +64,10 @@ public:
         : system_(bus_.Dir()),
           x_(XSession::TWindowManager{bus_.Command({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(), "gnome-shell", "--x11"})})
     {
+        // GNOME's wallpaper, which its lock screen shows too, one colour,
+        // whatever wallpaper the system has.
+        RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background picture-options none"));
+        RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background primary-color '#204a87'"));
         const auto overview = [&] {
             return RunCommand(bus_.Shell("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.freedesktop.DBus.Properties.Get "
                                          "org.gnome.Shell OverviewActive 2>&1"));
@@ -161,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnX11, ::testing::ValuesIn(Viewers), [
 // Whether the overlay runs on as GNOME locks, or is stopped (SIGSTOP, a
 // debugger, a process swapped out) and cannot cooperate.
 enum class TOverlayState { Running, Stopped };
+
+void PrintTo(TOverlayState state, std::ostream* out) { *out << (state == TOverlayState::Running ? "running" : "stopped"); }
 
 class GnomeLockOnX11 : public ::testing::TestWithParam<TOverlayState> {};
 
