@@ -4,6 +4,7 @@
 // GDM answers, without which the shell offers no lock.
 #include "saver_fixture.h"
 #include "session_bus.h"
+#include "system_bus.h"
 #include "viewers.h"
 
 #include <gtest/gtest.h>
@@ -27,41 +28,12 @@ constexpr int TopBarHeight = 32;
 // The rows above an ordinary window that its title bar and shadow may take.
 constexpr int WindowsFrame = 80;
 
-// A system bus of the session's own, which takes the session bus's
-// configuration (any client may own a name, and it starts no system
-// service), with a stand-in for GDM on it.
-class SystemBus {
-public:
-    explicit SystemBus(const std::string& dir) : socket_(dir + "/system_bus"), log_(dir + "/display_manager.log")
-    {
-        bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + Address()}, -1, dir + "/system_bus.log");
-        if (!WaitUntil([&] { return std::filesystem::exists(socket_); }, PictureTime)) throw std::runtime_error("dbus-daemon did not start");
-        displayManager_.emplace(
-            std::vector<std::string>{"env", "DBUS_SYSTEM_BUS_ADDRESS=" + Address(), "/usr/bin/python3", DISPLAY_MANAGER_PATH}, -1, log_);
-        const bool ready =
-            WaitUntil([&] { return FileText(log_).find("ready") != std::string::npos || !displayManager_->Running(); }, PictureTime);
-        if (!ready || !displayManager_->Running()) throw std::runtime_error("the stand-in for GDM does not serve:\n" + FileText(log_));
-    }
-    ~SystemBus()
-    {
-        displayManager_.reset();
-        bus_.reset();
-    }
-    std::string Address() const { return "unix:path=" + socket_; }
-
-private:
-    std::string socket_;
-    std::string log_;
-    std::optional<ChildProcess> bus_;
-    std::optional<ChildProcess> displayManager_;
-};
-
 // GNOME Shell on X11 in a private X server, its overview, which it opens at
 // its start, closed as a user closes it.
 class GnomeSession {
 public:
     GnomeSession()
-        : system_(bus_.Dir()),
+        : system_(bus_.Dir(), DISPLAY_MANAGER_PATH, "GDM"),
           x_(XSession::TWindowManager{bus_.Command({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(), "gnome-shell", "--x11"})})
     {
         // GNOME's wallpaper, which its lock screen shows too, one colour,
@@ -92,6 +64,7 @@ public:
 
 private:
     SessionBus bus_;
+    // GDM's stand-in: the shell offers to lock only where it answers.
     SystemBus system_;
     XSession x_;
 };

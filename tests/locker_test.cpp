@@ -5,6 +5,7 @@
 // And the README's idle-manager lines, which start the overlay and a locker
 // after it.
 #include "saver_fixture.h"
+#include "system_bus.h"
 #include "viewers.h"
 
 #include <X11/Xlib.h>
@@ -250,36 +251,6 @@ INSTANTIATE_TEST_SUITE_P(Lockers, X11OverlayUnderALocker, ::testing::ValuesIn(Lo
     return std::string(info.param.name) + (info.param.overlay == TOverlayState::Running ? "OverARunningOverlay" : "OverAStoppedOverlay");
 });
 
-// A system bus of the test's own with a stand-in for systemd-logind on it,
-// for an idle manager that asks the login manager for its session. The bus
-// takes the session bus's configuration, which lets any client own a name.
-class LogindStandIn {
-public:
-    explicit LogindStandIn(const XSession& x)
-        : socket_(x.RuntimeDir() + "/system_bus"), log_(x.RuntimeDir() + "/logind.log")
-    {
-        bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + Address()}, -1,
-                     x.RuntimeDir() + "/system_bus.log");
-        if (!WaitUntil([&] { return std::filesystem::exists(socket_); }, PictureTime)) throw std::runtime_error("dbus-daemon did not start");
-        logind_.emplace(std::vector<std::string>{"env", "DBUS_SYSTEM_BUS_ADDRESS=" + Address(), "/usr/bin/python3", LOGIND_SESSION_PATH}, -1,
-                        log_);
-        const bool ready = WaitUntil([&] { return FileText(log_).find("ready") != std::string::npos || !logind_->Running(); }, PictureTime);
-        if (!ready || !logind_->Running()) throw std::runtime_error("the stand-in for logind does not serve:\n" + FileText(log_));
-    }
-    ~LogindStandIn()
-    {
-        logind_.reset();
-        bus_.reset();
-    }
-    std::string Address() const { return "unix:path=" + socket_; }
-
-private:
-    std::string socket_;
-    std::string log_;
-    std::optional<ChildProcess> bus_;
-    std::optional<ChildProcess> logind_;
-};
-
 // The line of the README's code blocks that runs this program, as its first
 // command or after a ';', without its comment.
 std::string ReadmeLineRunning(const std::string& program)
@@ -336,12 +307,13 @@ TEST_P(X11OverlayFromAnIdleManager, StartsTheOverlayAndThenTheLocker)
         ASSERT_NE(at, std::string::npos) << line;
         line.replace(at, readme.size(), test);
     }
-    std::optional<LogindStandIn> logind;
+    // Where the line needs logind (xss-lock), a stand-in for it.
+    std::optional<SystemBus> logind;
     const char* path = std::getenv("PATH");
     std::vector<std::string> command{"env", "PATH=" + std::filesystem::path(ORLUME_PATH).parent_path().string() + ":" +
                                                 (path != nullptr ? path : "/usr/bin:/bin")};
     if (row.login == IdleManagerLine::TLogin::WithLogind) {
-        logind.emplace(x_);
+        logind.emplace(x_.RuntimeDir(), LOGIND_SESSION_PATH, "logind");
         command.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + logind->Address());
     }
     command.insert(command.end(), {"sh", "-c", line});
