@@ -152,7 +152,9 @@ TEST_P(GnomeLockOnX11, LocksAtOnceAndTheOverlayGivesWay)
     const GnomeSession gnome;
     const XSession& x = gnome.X();
     const unsigned long root = ScreenRoot(x.Connection());
-    ASSERT_EQ(gnome.ScreenSaver("GetActive"), "(false,)\n");
+    // The screensaver's service (gjs's) answers once the shell's shield is up.
+    ASSERT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(false,)\n"; }, PictureTime, 100ms))
+        << gnome.ScreenSaver("GetActive");
 
     const ChildProcess overlay({QUELLET_PATH, "--overlay"}, -1, SaidFile(x));
     const TPlacement placement = PlacementIn(TFrameKind::Fast, ScreenWidth, ScreenHeight);
