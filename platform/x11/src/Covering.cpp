@@ -85,15 +85,24 @@ bool HasShapes(xcb_connection_t* connection)
     return shape != nullptr && shape->present != 0;
 }
 
+// The two questions whose answers tell a window's bounding shape.
+struct TShapeAsked {
+    xcb_shape_query_extents_cookie_t extents;
+    xcb_shape_get_rectangles_cookie_t rectangles;
+};
+
+TShapeAsked AskShape(xcb_connection_t* connection, xcb_window_t window)
+{
+    return {xcb_shape_query_extents(connection, window), xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING)};
+}
+
 // The pieces of a window whose bounding shape the server gave, placed where
 // the window's inside corner (within its border) lies on the root; its box
 // where it is not shaped or the answers did not come.
-std::vector<TArea> Pieces(xcb_connection_t* connection, xcb_shape_query_extents_cookie_t extents,
-                          std::optional<xcb_shape_get_rectangles_cookie_t> rectangles, TArea box, int borderWidth)
+std::vector<TArea> Pieces(xcb_connection_t* connection, TShapeAsked asked, TArea box, int borderWidth)
 {
-    const auto shaped = Own(xcb_shape_query_extents_reply(connection, extents, nullptr));
-    if (!rectangles) return {box};
-    const auto reply = Own(xcb_shape_get_rectangles_reply(connection, *rectangles, nullptr));
+    const auto shaped = Own(xcb_shape_query_extents_reply(connection, asked.extents, nullptr));
+    const auto reply = Own(xcb_shape_get_rectangles_reply(connection, asked.rectangles, nullptr));
     if (!shaped || shaped->bounding_shaped == 0 || !reply) return {box};
     std::vector<TArea> pieces;
     const xcb_rectangle_t* each = xcb_shape_get_rectangles_rectangles(reply.get());
@@ -110,8 +119,7 @@ namespace Covering {
 std::vector<TArea> ShapeOf(xcb_connection_t* connection, xcb_window_t window, TArea box, int borderWidth)
 {
     if (!HasShapes(connection)) return {box};
-    const auto extents = xcb_shape_query_extents(connection, window);
-    return Pieces(connection, extents, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING), box, borderWidth);
+    return Pieces(connection, AskShape(connection, window), box, borderWidth);
 }
 
 std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
@@ -133,8 +141,8 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
         xcb_window_t window;
         TArea box;
         int borderWidth;
-        std::optional<xcb_shape_query_extents_cookie_t> extents;
-        std::optional<xcb_shape_get_rectangles_cookie_t> rectangles;
+        // Asked where the server has shapes and the window's box is its own.
+        std::optional<TShapeAsked> shape;
     };
     std::vector<TShown> shown;
     const bool shapes = HasShapes(connection);
@@ -146,20 +154,16 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
         if (geometry->depth == 32) {
-            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) shown.push_back({child, *area, 0, {}, {}});
+            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) shown.push_back({child, *area, 0, {}});
             continue;
         }
         const int border = 2 * geometry->border_width;
-        TShown window{child, {geometry->x, geometry->y, geometry->width + border, geometry->height + border}, geometry->border_width, {}, {}};
-        if (shapes) {
-            window.extents = xcb_shape_query_extents(connection, child);
-            window.rectangles = xcb_shape_get_rectangles(connection, child, XCB_SHAPE_SK_BOUNDING);
-        }
-        shown.push_back(window);
+        shown.push_back({child, {geometry->x, geometry->y, geometry->width + border, geometry->height + border}, geometry->border_width,
+                         shapes ? std::optional(AskShape(connection, child)) : std::nullopt});
     }
     for (const TShown& window : shown)
-        over.push_back({window.window, window.extents ? Pieces(connection, *window.extents, window.rectangles, window.box, window.borderWidth)
-                                                      : std::vector<TArea>{window.box}});
+        over.push_back({window.window, window.shape ? Pieces(connection, *window.shape, window.box, window.borderWidth)
+                                                    : std::vector<TArea>{window.box}});
     return over;
 }
 

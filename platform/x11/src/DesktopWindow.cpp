@@ -57,7 +57,7 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     // The one that ran before ends before this one draws.
     TScreenClaim::TTaking taking = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background, DisplayToOpen(displayName));
     if (!taking.Claim)
-        return {nullptr, std::move(taking.Error), taking.Earlier == TScreenClaim::TEarlier::TookOver ? 0 : 1};
+        return {nullptr, std::move(taking.Error), taking.Status()};
     desktop->claim_ = std::move(taking.Claim);
 
     desktop->window_ = xcb_generate_id(connection);

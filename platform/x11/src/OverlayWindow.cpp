@@ -48,7 +48,7 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     // The one that ran before ends before this one shows.
     TScreenClaim::TTaking taking =
         TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay, DisplayToOpen(displayName));
-    if (!taking.Claim) return {nullptr, std::move(taking.Error), taking.Earlier == TScreenClaim::TEarlier::TookOver ? 0 : 1};
+    if (!taking.Claim) return {nullptr, std::move(taking.Error), taking.Status()};
     overlay->claim_ = std::move(taking.Claim);
 
     // A cursor of one pixel that shows nothing: its mask is all clear.

@@ -28,6 +28,9 @@ public:
         std::unique_ptr<TScreenClaim> Claim;
         TEarlier Earlier = TEarlier::None;
         std::string Error;
+        // What a start that did not get the claim ends with: 0 where a later
+        // start took over, as for a holder that ends for another; else 1.
+        int Status() const { return Earlier == TEarlier::TookOver ? 0 : 1; }
     };
     // How long an earlier holder is given to end once its selection is taken.
     static constexpr std::chrono::seconds EndingTime{5};
