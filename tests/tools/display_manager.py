@@ -3,10 +3,10 @@
 to lock a session: the display manager's version, and the session's
 registration. It owns org.gnome.DisplayManager on the bus given as
 DBUS_SYSTEM_BUS_ADDRESS, a test's private one, and says "ready" on its
-standard error once it does, then serves until it is ended."""
-import sys
-
+standard error once it does, then serves until it is ended (stand_in.py)."""
 from gi.repository import Gio, GLib
+
+import stand_in
 
 SERVICE = "org.gnome.DisplayManager"
 VERSION = "43.0"
@@ -31,20 +31,9 @@ def on_property(connection, sender, path, interface, name):
     return GLib.Variant("s", VERSION) if name == "Version" else None
 
 
-def on_bus(connection, name):
+def on_bus(connection):
     connection.register_object("/org/gnome/DisplayManager/Manager",
                                INTERFACES.lookup_interface("org.gnome.DisplayManager.Manager"), on_call, on_property, None)
 
 
-def on_name(connection, name):
-    print("ready", file=sys.stderr, flush=True)
-
-
-def on_name_lost(connection, name):
-    sys.exit("cannot own " + SERVICE + " on the bus")
-
-
-loop = GLib.MainLoop()
-Gio.bus_own_name(Gio.BusType.SYSTEM, SERVICE, Gio.BusNameOwnerFlags.NONE, on_bus, on_name, on_name_lost)
-GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
-loop.run()
+stand_in.serve(SERVICE, on_bus)

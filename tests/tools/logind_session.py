@@ -3,10 +3,10 @@
 session uses (xss-lock's): one session, whatever the caller, that takes the
 idle hint. It owns org.freedesktop.login1 on the bus given as
 DBUS_SYSTEM_BUS_ADDRESS, a test's private one, and says "ready" on its
-standard error once it does, then serves until it is ended."""
-import sys
-
+standard error once it does, then serves until it is ended (stand_in.py)."""
 from gi.repository import Gio, GLib
+
+import stand_in
 
 SERVICE = "org.freedesktop.login1"
 SESSION_PATH = "/org/freedesktop/login1/session/test"
@@ -35,22 +35,11 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
         invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
 
 
-def on_bus(connection, name):
+def on_bus(connection):
     connection.register_object("/org/freedesktop/login1", INTERFACES.lookup_interface("org.freedesktop.login1.Manager"),
                                on_call, None, None)
     connection.register_object(SESSION_PATH, INTERFACES.lookup_interface("org.freedesktop.login1.Session"),
                                on_call, None, None)
 
 
-def on_name(connection, name):
-    print("ready", file=sys.stderr, flush=True)
-
-
-def on_name_lost(connection, name):
-    sys.exit("cannot own " + SERVICE + " on the bus")
-
-
-loop = GLib.MainLoop()
-Gio.bus_own_name(Gio.BusType.SYSTEM, SERVICE, Gio.BusNameOwnerFlags.NONE, on_bus, on_name, on_name_lost)
-GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)
-loop.run()
+stand_in.serve(SERVICE, on_bus)
