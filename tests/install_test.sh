@@ -50,6 +50,10 @@ for viewer in orlume quellet; do
     [ -s "$icon" ] || { echo "FAIL: $icon"; fail=1; }
   done
 done
+# GNOME Shell's extension, where the shell finds it, for the shell it names.
+extension="$prefix/share/gnome-shell/extensions/metaballs-desktop@metaballs"
+jq -e '.uuid == "metaballs-desktop@metaballs" and (.["shell-version"] | index("43"))' "$extension/metadata.json" >/dev/null &&
+  [ -s "$extension/extension.js" ] || { echo "FAIL: $extension is not GNOME Shell 43's extension"; fail=1; }
 # The README's autostart entry, made as it says on a fresh home, is a valid
 # entry that does nothing once the viewer is gone.
 home="$prefix/home"

@@ -84,6 +84,7 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
     given_.clear();
     numbers_.clear();
+    arguments_.assign(argv + std::min(argc, 1), argv + argc);
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         // "--" ends the options; the programs take no other words.

@@ -84,6 +84,7 @@ TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandL
     request.Target = ModeOf(commandLine).Target.value_or(TSaverTarget::GivenWindow);
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
+    request.Arguments = commandLine.Arguments();
     if (request.Target != TSaverTarget::GivenWindow) return {request, 0};
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
         const std::optional<unsigned long> parsed = ParseWindowId(*given);

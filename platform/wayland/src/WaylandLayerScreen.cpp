@@ -9,6 +9,8 @@
 #include "platform/Enlarge.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
 
@@ -35,6 +37,9 @@ namespace {
 constexpr std::uint32_t CompositorVersion = 4;
 constexpr std::uint32_t OutputVersion = 2;
 constexpr std::uint32_t LayerShellVersion = 1;
+constexpr std::uint32_t WindowsVersion = 1;
+// xdg_output 2 tells the output's name, which a hosted window's title carries.
+constexpr std::uint32_t OutputNamesVersion = 2;
 
 // All four edges: the surface covers its whole output.
 constexpr std::uint32_t EveryEdge = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -90,6 +95,16 @@ struct TWaylandLayerState {
         wl_surface* surface = nullptr;
         wp_viewport* viewport = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
+        // As a hosted window: its roles, the output's name and logical size,
+        // and the size its configure event gives until the configure is acked.
+        zxdg_output_v1* outputNames = nullptr;
+        std::string outputName;
+        int logicalWidth = 0;
+        int logicalHeight = 0;
+        xdg_surface* windowSurface = nullptr;
+        xdg_toplevel* window = nullptr;
+        int givenWidth = 0;
+        int givenHeight = 0;
         // The size the compositor gave, in surface coordinates; none yet until configured.
         int width = 0;
         int height = 0;
@@ -102,6 +117,9 @@ struct TWaylandLayerState {
             for (Buffer& buffer : buffers) buffer.Release();
             if (frameAsked != nullptr) wl_callback_destroy(frameAsked);
             if (layer != nullptr) zwlr_layer_surface_v1_destroy(layer);
+            if (window != nullptr) xdg_toplevel_destroy(window);
+            if (windowSurface != nullptr) xdg_surface_destroy(windowSurface);
+            if (outputNames != nullptr) zxdg_output_v1_destroy(outputNames);
             if (viewport != nullptr) wp_viewport_destroy(viewport);
             if (surface != nullptr) wl_surface_destroy(surface);
             if (output != nullptr) wl_output_destroy(output);
@@ -109,6 +127,9 @@ struct TWaylandLayerState {
     };
 
     TWaylandLayer layer = TWaylandLayer::Background;
+    TWaylandSurfaces surfaces = TWaylandSurfaces::Layers;
+    // The shell closed a hosted window: the program is to end.
+    bool closedByShell = false;
     // Held for as long as it runs, the session's only one on its layer.
     std::unique_ptr<TLayerLock> lock;
     std::string programName;
@@ -138,6 +159,8 @@ struct TWaylandLayerState {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
+    xdg_wm_base* windows = nullptr;
+    zxdg_output_manager_v1* outputNames = nullptr;
     // Where the compositor offers it.
     wp_viewporter* viewporter = nullptr;
     // Stable addresses: each output is its listeners' data.
@@ -149,6 +172,8 @@ struct TWaylandLayerState {
         seats.clear();
         if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
         if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
+        if (windows != nullptr) xdg_wm_base_destroy(windows);
+        if (outputNames != nullptr) zxdg_output_manager_v1_destroy(outputNames);
         if (shm != nullptr) wl_shm_destroy(shm);
         if (compositor != nullptr) wl_compositor_destroy(compositor);
         if (registry != nullptr) wl_registry_destroy(registry);
@@ -161,7 +186,11 @@ struct TWaylandLayerState {
         return &*std::next(outputs.begin(), animation);
     }
 
+    // True once the shell that shows the surfaces is bound.
+    bool Shell() const { return surfaces == TWaylandSurfaces::Layers ? layerShell != nullptr : windows != nullptr; }
     void AddSurface(Output& output);
+    void AddWindow(Output& output);
+    void AskOutputName(Output& output);
     Buffer* FreeBuffer(Output& output, int width, int height);
 
     static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
@@ -206,6 +235,47 @@ void LayerClosed(void* data, zwlr_layer_surface_v1*)
 }
 constexpr zwlr_layer_surface_v1_listener LayerListener{LayerConfigure, LayerClosed};
 
+void WindowConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*)
+{
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
+    output.givenWidth = width;
+    output.givenHeight = height;
+}
+void WindowClose(void* data, xdg_toplevel*) { static_cast<TWaylandLayerState::Output*>(data)->state->closedByShell = true; }
+constexpr xdg_toplevel_listener WindowListener{WindowConfigure, WindowClose, nullptr, nullptr};
+
+void WindowSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
+{
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    output.state->lookForCover = true;
+    // A size of none leaves it to the client: the output's.
+    output.width = output.givenWidth > 0 ? output.givenWidth : output.logicalWidth;
+    output.height = output.givenHeight > 0 ? output.givenHeight : output.logicalHeight;
+    output.configured = output.width > 0 && output.height > 0;
+}
+constexpr xdg_surface_listener WindowSurfaceListener{WindowSurfaceConfigure};
+
+void Ping(void*, xdg_wm_base* windows, std::uint32_t serial) { xdg_wm_base_pong(windows, serial); }
+constexpr xdg_wm_base_listener WindowsListener{Ping};
+
+void OutputPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void OutputLogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height)
+{
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
+    output.logicalWidth = width;
+    output.logicalHeight = height;
+}
+void OutputNamesDone(void*, zxdg_output_v1*) {}
+void OutputName(void* data, zxdg_output_v1*, const char* name)
+{
+    auto& output = *static_cast<TWaylandLayerState::Output*>(data);
+    output.outputName = name;
+    if (output.window != nullptr) xdg_toplevel_set_title(output.window, name);
+}
+void OutputDescription(void*, zxdg_output_v1*, const char*) {}
+constexpr zxdg_output_v1_listener OutputNamesListener{OutputPosition, OutputLogicalSize, OutputNamesDone, OutputName, OutputDescription};
+
 void FrameDone(void* data, wl_callback* callback, std::uint32_t)
 {
     auto& output = *static_cast<TWaylandLayerState::Output*>(data);
@@ -233,6 +303,13 @@ void TWaylandLayerState::Global(void* data, wl_registry* registry, std::uint32_t
     } else if (which == zwlr_layer_shell_v1_interface.name) {
         state.layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, LayerShellVersion));
+    } else if (which == xdg_wm_base_interface.name && state.surfaces == TWaylandSurfaces::HostedWindows) {
+        state.windows = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, WindowsVersion));
+        xdg_wm_base_add_listener(state.windows, &WindowsListener, &state);
+    } else if (which == zxdg_output_manager_v1_interface.name && version >= OutputNamesVersion &&
+               state.surfaces == TWaylandSurfaces::HostedWindows) {
+        state.outputNames = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, OutputNamesVersion));
     } else if (which == wp_viewporter_interface.name) {
         state.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (which == wl_seat_interface.name && state.layer == TWaylandLayer::Overlay) {
@@ -246,7 +323,8 @@ void TWaylandLayerState::Global(void* data, wl_registry* registry, std::uint32_t
         output.output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, OutputVersion));
         wl_output_add_listener(output.output, &OutputListener, &output);
         // Outputs that come after the start get their surfaces at once.
-        if (state.compositor != nullptr && state.layerShell != nullptr) state.AddSurface(output);
+        if (state.outputNames != nullptr) state.AskOutputName(output);
+        if (state.compositor != nullptr && state.Shell() && state.lock) state.AddSurface(output);
     }
 }
 
@@ -286,6 +364,10 @@ void TWaylandLayerState::AddSurface(Output& output)
         wl_surface_set_input_region(output.surface, nothing);
         wl_region_destroy(nothing);
     }
+    if (surfaces == TWaylandSurfaces::HostedWindows) {
+        AddWindow(output);
+        return;
+    }
     output.layer = zwlr_layer_shell_v1_get_layer_surface(
         layerShell, output.surface, output.output,
         background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_TOP, NamespaceOf(layer));
@@ -300,6 +382,27 @@ void TWaylandLayerState::AddSurface(Output& output)
                                                                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     // Committed without a buffer, the surface asks for its first configure.
     wl_surface_commit(output.surface);
+}
+
+void TWaylandLayerState::AddWindow(Output& output)
+{
+    // The extension knows its windows by their client, and places each
+    // background window on the output its title names; the overlay's are
+    // full screen, each on its output, over the shell's top bar.
+    output.windowSurface = xdg_wm_base_get_xdg_surface(windows, output.surface);
+    xdg_surface_add_listener(output.windowSurface, &WindowSurfaceListener, &output);
+    output.window = xdg_surface_get_toplevel(output.windowSurface);
+    xdg_toplevel_add_listener(output.window, &WindowListener, &output);
+    xdg_toplevel_set_app_id(output.window, NamespaceOf(layer));
+    xdg_toplevel_set_title(output.window, output.outputName.c_str());
+    if (layer == TWaylandLayer::Overlay) xdg_toplevel_set_fullscreen(output.window, output.output);
+    wl_surface_commit(output.surface);
+}
+
+void TWaylandLayerState::AskOutputName(Output& output)
+{
+    output.outputNames = zxdg_output_manager_v1_get_xdg_output(outputNames, output.output);
+    zxdg_output_v1_add_listener(output.outputNames, &OutputNamesListener, &output);
 }
 
 Buffer* TWaylandLayerState::FreeBuffer(Output& output, int width, int height)
@@ -390,12 +493,13 @@ void TWaylandLayerState::LookForCover()
     hiddenSaid = true;
 }
 
-TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer)
+TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer, TWaylandSurfaces surfaces)
 {
     std::unique_ptr<TWaylandLayerScreen> screen(new TWaylandLayerScreen());
     TWaylandLayerState& state = *screen->state_;
     state.programName = programName;
     state.layer = layer;
+    state.surfaces = surfaces;
     state.display = wl_display_connect(nullptr);
     if (state.display == nullptr) {
         return {nullptr, "cannot connect to the Wayland compositor '" + SessionName() + "'", 1};
@@ -407,7 +511,9 @@ TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TW
         return {nullptr, "the Wayland compositor broke the connection", 1};
     if (state.compositor == nullptr || state.shm == nullptr)
         return {nullptr, "the Wayland compositor offers no surfaces of shared memory", 1};
-    if (state.layerShell == nullptr)
+    if (surfaces == TWaylandSurfaces::HostedWindows && (state.windows == nullptr || state.outputNames == nullptr))
+        return {nullptr, "the Wayland compositor offers no windows (xdg-shell) or no names of its outputs (xdg-output)", 1};
+    if (surfaces == TWaylandSurfaces::Layers && state.layerShell == nullptr)
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the " +
                              std::string(layer == TWaylandLayer::Background ? "desktop's background" : "overlay") + " needs",
                 1};
@@ -419,9 +525,14 @@ TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TW
         return {nullptr, taking.Error, overtaken ? 0 : 1};
     }
     state.lock = std::move(taking.Lock);
-    // Outputs told of after the layer shell have their surfaces already.
-    for (TWaylandLayerState::Output& output : state.outputs)
-        if (output.surface == nullptr) state.AddSurface(output);
+    // The outputs' names, before their windows are titled with them.
+    if (state.outputNames != nullptr) {
+        for (TWaylandLayerState::Output& output : state.outputs)
+            if (output.outputNames == nullptr) state.AskOutputName(output);
+        if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection", 1};
+    }
+    // Outputs that come from now on get their surfaces as they come.
+    for (TWaylandLayerState::Output& output : state.outputs) state.AddSurface(output);
     if (wl_display_roundtrip(state.display) < 0) return {nullptr, "the Wayland compositor broke the connection", 1};
     // Before the first frames, which would show once what covers them goes.
     state.LookForCover();
@@ -442,6 +553,23 @@ TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TW
                     1};
     }
     return {std::move(screen), {}, 0};
+}
+
+bool TWaylandLayerScreen::OffersLayerShell()
+{
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    bool offered = false;
+    const auto global = [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+        if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) *static_cast<bool*>(data) = true;
+    };
+    const wl_registry_listener listener{global, [](void*, wl_registry*, std::uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && offered;
 }
 
 TWaylandLayerScreen::TStopping TWaylandLayerScreen::Stop()
@@ -528,7 +656,7 @@ TWaylandLayerScreen::TDispatch TWaylandLayerScreen::Dispatch(std::chrono::micros
         if (wl_display_dispatch_pending(display) < 0) return TDispatch::Broken;
         if (state_->coveredBy && state_->coveredBy->Ended()) state_->coveredBy.reset();
         if (state_->lookForCover) state_->LookForCover();
-        if (state_->InputEnded() || state_->KeyboardLost()) return TDispatch::Ended;
+        if (state_->InputEnded() || state_->closedByShell || state_->KeyboardLost()) return TDispatch::Ended;
         const auto now = Clock::now();
         bool wanted = false;
         for (int animation = 0; animation < Animations(); ++animation) wanted = wanted || Wants(animation);

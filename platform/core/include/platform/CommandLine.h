@@ -63,9 +63,13 @@ public:
     int Refuse(const std::string& what) const;
     // The program's name, as its messages begin.
     const std::string& ProgramName() const { return about_.Name; }
+    // The words the command line read, as given, for a program that starts
+    // this one again.
+    const std::vector<std::string>& Arguments() const { return arguments_; }
 
 private:
     TProgramAbout about_;
+    std::vector<std::string> arguments_;
     std::map<std::string, std::string> given_;
     std::map<std::string, long> numbers_;
 };

@@ -21,6 +21,7 @@ struct TSaverRequest {
     unsigned long WindowId = 0;                 // 0: the root window
     TFrameRate FrameRate = TFrameRate::Hidden;  // --fps
     std::string DisplayName;                    // -display's, or empty for DISPLAY's
+    std::vector<std::string> Arguments;         // the command line's words, to start the program again with
 };
 
 // The screensaver mode's part of a command line, declared once for both

@@ -18,6 +18,14 @@ struct TWaylandLayerState;
 // which ends it.
 enum class TWaylandLayer { Background, Overlay };
 
+// How the frames are put on their layer: as layer surfaces (wlr-layer-shell,
+// as sway, the other wlroots compositors and KDE Plasma offer it), or, where
+// GNOME Shell's extension hosts the program, as ordinary windows
+// (xdg_toplevel) that the extension keeps on their layer: one for each
+// output, with the output's name as its title and an app id of the layer's
+// (see NamespaceOf), below every window or full screen over it.
+enum class TWaylandSurfaces { Layers, HostedWindows };
+
 // Frames on a layer of a Wayland compositor (wlr-layer-shell): a surface on
 // it for each output, over all of it, each showing an animation of its own
 // at the largest whole scale that fits the output's device pixels, centred
@@ -39,10 +47,17 @@ public:
     // the background, a program known to cover it (sway's wallpaper) is
     // named on standard error, after the program's name, once; no frame is
     // drawn while it runs.
-    static TSaverScreenOpening Open(const std::string& programName, TWaylandLayer layer);
+    // As hosted windows, it needs the compositor's windows (xdg-shell) and
+    // the outputs' names (xdg-output) instead of the layer shell, and ends
+    // too when the shell closes one of them.
+    static TSaverScreenOpening Open(const std::string& programName, TWaylandLayer layer,
+                                    TWaylandSurfaces surfaces = TWaylandSurfaces::Layers);
     // Ends the background and the overlay that run in the session, and waits
     // until they have; the status to end with (0 when one ended) and what to
     // say, if anything.
+    // True where the compositor WAYLAND_DISPLAY names can be reached and
+    // offers the layer shell.
+    static bool OffersLayerShell();
     struct TStopping {
         int Status = 0;
         std::string Said;
