@@ -12,6 +12,9 @@ namespace {
 // X resource ids take 29 bits.
 constexpr unsigned long LargestWindowId = 0x1FFFFFFF;
 
+// A day: an idle time longer than that is a mistake.
+constexpr long MostIdleSeconds = 24 * 60 * 60;
+
 // The options that ask for a mode of the screensaver's.
 constexpr std::string_view TargetOptions[] = {"root", "window-id", "background", "overlay", "stop-background"};
 
@@ -58,6 +61,9 @@ std::vector<TOption> TSaverCommandLine::Options()
             {"overlay", "", "draw over every window, one animation per monitor, until the first key press, button, "
                             "touch or pointer motion (a screensaver for an idle manager; it does not lock)"},
             {"stop-background", "", "end the desktop's background and the overlay that run (of either viewer)"},
+            {"idle", "SECONDS", "with --overlay under GNOME, show the overlay each time the session has had no input for SECONDS, "
+                                "for as long as this runs",
+             TWholeNumbers{1, MostIdleSeconds, "seconds"}},
             {"fps", "", "as a screensaver, show the frames drawn per second and the processor's load"}};
 }
 
@@ -69,6 +75,8 @@ std::optional<int> TSaverCommandLine::RefuseIgnored(const TCommandLine& commandL
     for (const std::string_view option : TargetOptions)
         if (commandLine.Has(std::string(option)) && std::ranges::find(mode.TargetsTaken, option) == mode.TargetsTaken.end())
             return commandLine.Refuse(std::string(mode.TargetRefused));
+    if (commandLine.Has("idle") && mode.Target != TSaverTarget::Overlay)
+        return commandLine.Refuse("option '--idle' goes with --overlay, which it starts when the session is idle");
     if (mode.DrawingRefused.empty()) return std::nullopt;
     std::vector<std::string> drawing{"fps"};
     drawing.insert(drawing.end(), viewerOptions.begin(), viewerOptions.end());
@@ -85,6 +93,7 @@ TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandL
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
     request.Arguments = commandLine.Arguments();
+    if (const auto idle = commandLine.NumberOf("idle")) request.IdleTime = std::chrono::seconds(*idle);
     if (request.Target != TSaverTarget::GivenWindow) return {request, 0};
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
         const std::optional<unsigned long> parsed = ParseWindowId(*given);

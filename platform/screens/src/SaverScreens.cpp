@@ -1,6 +1,7 @@
 #include "platform/SaverScreens.h"
 
 #include "platform/EndingSignals.h"
+#include "platform/GnomeIdle.h"
 #include "platform/SaverCommandLine.h"
 #include "platform/WaylandScreens.h"
 #include "platform/X11Screens.h"
@@ -23,16 +24,46 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     return onWayland ? OpenWaylandScreen(request, programName) : OpenX11Screen(request, programName);
 }
 
-} // namespace
-
-TSaverScreenOpening OpenSaverScreen(const TCommandLine& commandLine)
+// The same request without --idle: the overlay it starts, once, now.
+TSaverRequest OnceNow(TSaverRequest request)
 {
-    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
-    if (!reading.Request) return {nullptr, {}, reading.EndWith};
-    TSaverScreenOpening opened = OpenRequested(*reading.Request, commandLine.ProgramName());
-    if (!opened.Error.empty()) std::fprintf(stderr, "%s: %s\n", commandLine.ProgramName().c_str(), opened.Error.c_str());
-    return opened;
+    request.IdleTime.reset();
+    std::vector<std::string> arguments;
+    for (auto word = request.Arguments.begin(); word != request.Arguments.end(); ++word) {
+        if (*word == "--idle" && std::next(word) != request.Arguments.end()) ++word;
+        else if (!word->starts_with("--idle=")) arguments.push_back(*word);
+    }
+    request.Arguments = std::move(arguments);
+    return request;
 }
+
+void Say(const std::string& programName, const std::string& what)
+{
+    if (!what.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), what.c_str());
+}
+
+// The overlay each time the session is idle, until the bus breaks: a
+// failure to show it once (a menu holds the keyboard) is said, and the
+// next idle time tries again.
+int RunWhenIdle(const TSaverRequest& request, const std::string& programName,
+                const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause)
+{
+    TOpening<TGnomeIdle> watching = TGnomeIdle::Watch(*request.IdleTime);
+    if (!watching.Value) {
+        Say(programName, watching.Error);
+        return watching.Status;
+    }
+    const TSaverRequest once = OnceNow(request);
+    while (watching.Value->Wait()) {
+        TSaverScreenOpening opened = OpenRequested(once, programName);
+        Say(programName, opened.Error);
+        if (opened.Value) RunSaverLoop(*opened.Value, newAnimation, pause);
+    }
+    Say(programName, watching.Value->Error());
+    return 1;
+}
+
+} // namespace
 
 std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std::string> viewerOptions,
                                 const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause)
@@ -42,7 +73,11 @@ std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std
     // From here on, before any display is opened, the ending signals end the
     // program at once with status 0, whatever it waits on.
     const TEndingSignals signals{EndProgramAtOnce};
-    TSaverScreenOpening opened = OpenSaverScreen(commandLine);
+    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
+    if (!reading.Request) return reading.EndWith;
+    if (reading.Request->IdleTime) return RunWhenIdle(*reading.Request, commandLine.ProgramName(), newAnimation, pause);
+    TSaverScreenOpening opened = OpenRequested(*reading.Request, commandLine.ProgramName());
+    Say(commandLine.ProgramName(), opened.Error);
     if (!opened.Value) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.
     return RunSaverLoop(*opened.Value, newAnimation, pause);

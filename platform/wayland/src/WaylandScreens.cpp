@@ -1,7 +1,6 @@
 #include "platform/WaylandScreens.h"
 
-#include "GnomeShellHost.h"
-
+#include "platform/GnomeShellHost.h"
 #include "platform/WaylandLayerScreen.h"
 
 #include <utility>
@@ -13,7 +12,8 @@ namespace {
 TSaverScreenOpening OpenLayer(const TSaverRequest& request, const std::string& programName, TWaylandLayer layer)
 {
     if (HostedByGnomeShell()) return TWaylandLayerScreen::Open(programName, layer, TWaylandSurfaces::HostedWindows);
-    if (!TWaylandLayerScreen::OffersLayerShell() && GnomeShellRuns()) return RunHostedByGnomeShell(layer, request.Arguments);
+    if (!TWaylandLayerScreen::OffersLayerShell() && GnomeShellRuns()) return RunHostedByGnomeShell(layer == TWaylandLayer::Background ? THostedKind::Background : THostedKind::Overlay,
+                                     request.Arguments);
     return TWaylandLayerScreen::Open(programName, layer);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CommandLine.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct TSaverRequest {
     TFrameRate FrameRate = TFrameRate::Hidden;  // --fps
     std::string DisplayName;                    // -display's, or empty for DISPLAY's
     std::vector<std::string> Arguments;         // the command line's words, to start the program again with
+    std::optional<std::chrono::seconds> IdleTime;  // --idle's: the overlay each time the session is idle so long
 };
 
 // The screensaver mode's part of a command line, declared once for both

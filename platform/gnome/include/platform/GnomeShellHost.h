@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/SaverScreen.h"
-#include "platform/WaylandLayerScreen.h"
 
 #include <string>
 #include <vector>
@@ -16,15 +15,18 @@
 // The extension's name, as the user enables it.
 constexpr char GnomeShellExtension[] = "metaballs-desktop@metaballs";
 
+// What the extension is to show.
+enum class THostedKind { Background, Overlay };
+
 // True in the program the extension started, which shows the hosted windows.
 bool HostedByGnomeShell();
 
 // True where GNOME Shell runs the session this process's session bus serves.
 bool GnomeShellRuns();
 
-// Has the extension start this program again with the arguments given, on
-// the layer given, and waits until it ends: its status, which is this
+// Has the extension start this program again with the arguments given, to
+// show the kind given, and waits until it ends: its status, which is this
 // process's, and nothing to say (it said what it had to itself). Where the
 // extension is not enabled, or refuses (an overlay while the screen is
 // locked), or the shell goes, status 1 and why.
-TSaverScreenOpening RunHostedByGnomeShell(TWaylandLayer layer, const std::vector<std::string>& arguments);
+TSaverScreenOpening RunHostedByGnomeShell(THostedKind kind, const std::vector<std::string>& arguments);
