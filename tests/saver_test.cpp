@@ -420,11 +420,22 @@ TEST(SaverStart, RefusesWhatCannotWork)
          "quellet: option '--solid' has no use with --stop-background, which draws nothing"},
         {std::string(QUELLET_PATH) + " --window-id 42 --stop-background",
          "quellet: --stop-background ends the background, and draws nothing"},
+        {std::string(ORLUME_PATH) + " --background --idle 60",
+         "orlume: option '--idle' goes with --overlay, which it starts when the session is idle"},
+        {std::string(QUELLET_HACK_PATH) + " --idle 60 --root",
+         "quellet: option '--idle' goes with --overlay, which it starts when the session is idle"},
     };
     for (const auto& [words, said] : refused) {
         const std::string name = said.substr(0, said.find(':'));
         EXPECT_EQ(run(words), said + "\nTry '" + name + " --help' for more.\nstatus 2\n") << words;
     }
+    EXPECT_EQ(run(std::string(ORLUME_PATH) + " --overlay --idle 0").rfind("orlume: ", 0), 0u);
+    EXPECT_NE(run(std::string(ORLUME_PATH) + " --overlay --idle 0").find("status 2\n"), std::string::npos);
+    // Where no GNOME idle monitor answers (no session bus here), --idle is refused.
+    const std::string noGnome = run(std::string("env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent ") + ORLUME_PATH + " --overlay --idle 5");
+    EXPECT_EQ(noGnome.rfind("orlume: ", 0), 0u) << noGnome;
+    EXPECT_NE(noGnome.find("elsewhere an idle manager starts the overlay"), std::string::npos) << noGnome;
+    EXPECT_NE(noGnome.find("status 1\n"), std::string::npos) << noGnome;
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
     EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;

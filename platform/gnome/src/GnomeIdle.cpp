@@ -11,6 +11,8 @@ constexpr char MonitorPath[] = "/org/gnome/Mutter/IdleMonitor/Core";
 constexpr char MonitorInterface[] = "org.gnome.Mutter.IdleMonitor";
 // What the session manager is asked of: programs that inhibit idleness.
 constexpr std::uint32_t InhibitingIdle = 8;
+// What a user without GNOME is told.
+constexpr char NotHere[] = ": --idle is GNOME's; elsewhere an idle manager starts the overlay";
 
 } // namespace
 
@@ -68,7 +70,7 @@ TOpening<TGnomeIdle> TGnomeIdle::Watch(std::chrono::seconds idleTime)
     std::unique_ptr<TGnomeIdle> idle(new TGnomeIdle());
     TGnomeIdleState& state = *idle->state_;
     state.bus = OpenSessionBus();
-    if (!state.bus) return {nullptr, "cannot connect to the session bus, on which GNOME's idle monitor answers", 1};
+    if (!state.bus) return {nullptr, std::string("cannot connect to the session bus, on which GNOME's idle monitor answers") + NotHere, 1};
     state.idleTime = static_cast<std::uint64_t>(std::chrono::milliseconds(idleTime).count());
     sd_bus_slot* slot = nullptr;
     if (sd_bus_match_signal(state.bus.get(), &slot, MonitorService, MonitorPath, MonitorInterface, "WatchFired", TGnomeIdleState::Fired,
@@ -79,10 +81,7 @@ TOpening<TGnomeIdle> TGnomeIdle::Watch(std::chrono::seconds idleTime)
     sd_bus_message* reply = nullptr;
     if (sd_bus_call_method(state.bus.get(), MonitorService, MonitorPath, MonitorInterface, "AddIdleWatch", &error.error, &reply, "t",
                            state.idleTime) < 0)
-        return {nullptr,
-                "no GNOME idle monitor answers on the session bus (" + error.Text() +
-                    "): --idle is GNOME's; elsewhere an idle manager starts the overlay",
-                1};
+        return {nullptr, "no GNOME idle monitor answers on the session bus (" + error.Text() + ")" + NotHere, 1};
     const TMessage answered(reply);
     if (sd_bus_message_read(reply, "u", &state.watch) < 0) return {nullptr, "GNOME's idle monitor answered out of turn", 1};
     return {std::move(idle), {}, 0};
