@@ -55,6 +55,7 @@ public:
             throw std::runtime_error("GNOME Shell's overview stays open: " + overview());
     }
     const XSession& X() const { return x_; }
+    const SessionBus& Bus() const { return bus_; }
     // What the shell answers to a method of its screensaver's interface.
     std::string ScreenSaver(const std::string& method) const
     {
@@ -183,5 +184,67 @@ TEST_P(GnomeLockOnX11, LocksAtOnceAndTheOverlayGivesWay)
 
 INSTANTIATE_TEST_SUITE_P(OverARunningOrStoppedOverlay, GnomeLockOnX11, ::testing::Values(TOverlayState::Running, TOverlayState::Stopped),
                          [](const auto& info) { return info.param == TOverlayState::Running ? "Running" : "Stopped"; });
+
+// What may keep the idle overlay from starting: nothing, GNOME's lock, or
+// a program that inhibits idleness (a video that plays).
+enum class TIdleState { Free, Locked, Inhibited };
+
+void PrintTo(TIdleState state, std::ostream* out)
+{
+    *out << (state == TIdleState::Free ? "free" : state == TIdleState::Locked ? "locked" : "inhibited");
+}
+
+class GnomeIdleOnX11 : public ::testing::TestWithParam<TIdleState> {};
+
+// With --idle the overlay shows each time the session has had no input for
+// that long, and a key ends it, while the program goes on watching; not
+// while the session is locked, nor while a program inhibits idleness.
+TEST_P(GnomeIdleOnX11, ShowsTheOverlayEachIdleTimeUnlessLockedOrInhibited)
+{
+    const GnomeSession gnome;
+    const XSession& x = gnome.X();
+    const unsigned long root = ScreenRoot(x.Connection());
+    // GNOME's session manager's stand-in, on the session bus.
+    std::optional<ChildProcess> inhibitor;
+    if (GetParam() == TIdleState::Inhibited) {
+        const std::string log = gnome.Bus().Dir() + "/session_manager.log";
+        inhibitor.emplace(gnome.Bus().Command({"sh", "-c", "DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS exec /usr/bin/python3 -B " +
+                                                               std::string(SESSION_MANAGER_PATH)}),
+                          -1, log);
+        ASSERT_TRUE(WaitUntil([&] { return FileText(log).find("ready") != std::string::npos; }, PictureTime)) << FileText(log);
+    }
+    if (GetParam() == TIdleState::Locked) {
+        ASSERT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(false,)\n"; }, PictureTime, 100ms));
+        EXPECT_EQ(gnome.ScreenSaver("Lock"), "()\n");
+        ASSERT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(true,)\n"; }, PictureTime)) << "the session locks";
+    }
+    constexpr auto IdleTime = 2s;
+    const ChildProcess watching(gnome.Bus().Command({QUELLET_PATH, "--overlay", "--idle", std::to_string(IdleTime.count())}), -1,
+                                SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, ScreenWidth, ScreenHeight);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); };
+    const auto overlaid = [&] { return framed(Grab(x.Connection(), root, 0, 0, ScreenWidth, ScreenHeight)).empty(); };
+
+    if (GetParam() != TIdleState::Free) {
+        // Idle time after idle time passes, and none shows it.
+        EXPECT_FALSE(WaitUntil([&] { return overlaid() || !watching.Running(); }, 3 * IdleTime)) << "an overlay started";
+        EXPECT_TRUE(watching.Running()) << SaidIn(x);
+    } else {
+        for (int time = 0; time < 2; ++time) {
+            WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, framed, watching);
+            RunCommand("xdotool key shift");
+            EXPECT_TRUE(WaitUntil([&] { return !overlaid(); }, PictureTime)) << "a key ends the overlay";
+            EXPECT_TRUE(watching.Running()) << SaidIn(x);
+        }
+    }
+    kill(watching.Pid(), SIGTERM);
+    EXPECT_EQ(watching.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_EQ(SaidIn(x), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeLockedOrInhibited, GnomeIdleOnX11,
+                         ::testing::Values(TIdleState::Free, TIdleState::Locked, TIdleState::Inhibited), [](const auto& info) {
+                             return info.param == TIdleState::Free ? "Free" : info.param == TIdleState::Locked ? "Locked" : "Inhibited";
+                         });
 
 } // namespace
