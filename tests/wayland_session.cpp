@@ -51,7 +51,8 @@ bool WaitForSocket(const std::string& path, const ChildProcess& compositor)
     return std::filesystem::exists(path);
 }
 
-// A binary PPM (P6, 8 bits a channel) as a Shot.
+} // namespace
+
 Shot ReadPpm(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -74,8 +75,6 @@ Shot ReadPpm(const std::string& path)
     if (!in) return Shot{};
     return shot;
 }
-
-} // namespace
 
 SwaySession::SwaySession(const std::string& furtherConfiguration)
 {

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A binary PPM (P6, 8 bits a channel) as a Shot; an empty one where the
+// file is not one.
+Shot ReadPpm(const std::string& path);
+
 // A private Wayland compositor: Debian's sway, headless with the pixman
 // renderer, two outputs (HEADLESS-1, 1024 x 768 at scale 1, on the left;
 // HEADLESS-2, 1280 x 720 device pixels at scale 2, beside it), run as an
