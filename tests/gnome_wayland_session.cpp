@@ -1,0 +1,174 @@
+#include "gnome_wayland_session.h"
+
+#include "wayland_session.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The shell's Wayland socket, in the session's private runtime directory,
+// where no other compositor takes it.
+constexpr char DisplayName[] = "wayland-gnome";
+// A motion longer than the screen takes the pointer to its edge, wherever it was.
+constexpr int BeyondTheScreen = 4 * GnomeWaylandSession::ScreenWidth;
+
+std::string Quoted(const std::string& word) { return "'" + word + "'"; }
+
+} // namespace
+
+GnomeWaylandSession::TSocket::~TSocket()
+{
+    if (fd >= 0) close(fd);
+}
+
+GnomeWaylandSession::GnomeWaylandSession(const std::vector<std::string>& extensions)
+    : system_(bus_.Dir(), DISPLAY_MANAGER_PATH, "GDM")
+{
+    const std::filesystem::path installed = bus_.Dir() + "/home/.local/share/gnome-shell/extensions";
+    std::filesystem::create_directories(installed);
+    for (const std::string& extension : extensions)
+        std::filesystem::copy(extension, installed / std::filesystem::path(extension).filename(), std::filesystem::copy_options::recursive);
+    // GNOME's wallpaper, which its lock screen shows too, one colour,
+    // whatever wallpaper the system has: what a window covers shows.
+    RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background picture-options none"));
+    RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background primary-color '#204a87'"));
+
+    // The services the bus starts (gnome-extensions' own among them) are
+    // clients of the shell, as a GNOME session's start tells its bus.
+    RunCommand(bus_.Shell("dbus-update-activation-environment WAYLAND_DISPLAY=" + std::string(DisplayName)));
+    // mutter takes its socket's name from the command line alone; without
+    // --no-x11 it would start Xwayland on the first free X display.
+    shell_.emplace(bus_.Command({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(),
+                                 "gnome-shell", "--headless", "--wayland", "--no-x11",
+                                 "--virtual-monitor", std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight),
+                                 "--wayland-display", DisplayName}),
+                   -1, bus_.Dir() + "/gnome-shell.log");
+    if (!WaitUntil([&] { return OverviewActive() || !Running(); }, PictureTime))
+        throw std::runtime_error("GNOME Shell opens no overview:\n" + Log());
+
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) throw std::runtime_error("cannot make the input tool's socket");
+    input_.fd = ends[0];
+    TSocket toolsEnd;
+    toolsEnd.fd = ends[1];
+    const std::string inputLog = bus_.Dir() + "/gnome_input.log";
+    inputTool_.emplace(bus_.Command({"/usr/bin/python3", "-B", GNOME_INPUT_PATH, std::to_string(toolsEnd.fd)}), toolsEnd.fd, inputLog);
+    const bool ready = WaitUntil([&] { return FileText(inputLog).find("ready") != std::string::npos || !inputTool_->Running(); }, PictureTime);
+    if (!ready || !inputTool_->Running()) throw std::runtime_error("mutter's remote desktop gives no input:\n" + FileText(inputLog));
+
+    // A key while the overview still opens finds none to close.
+    const auto closed = [&] { return Key("Escape") && WaitUntil([&] { return !OverviewActive(); }, 500ms); };
+    if (!WaitUntil(closed, PictureTime)) throw std::runtime_error("GNOME Shell's overview stays open:\n" + Log());
+    // The pointer comes with its first motion, before any client that would
+    // see it come; it rests in the bottom right corner, away from the hot
+    // corner at the top left and from where windows open.
+    if (!MoveTo(ScreenWidth - 1, ScreenHeight - 1)) throw std::runtime_error("mutter's remote desktop moves no pointer");
+}
+
+std::vector<std::string> GnomeWaylandSession::Environment() const
+{
+    std::vector<std::string> environment = bus_.Command({"WAYLAND_DISPLAY=" + std::string(DisplayName)});
+    environment.insert(environment.begin() + 1, {"-u", "DISPLAY"});
+    return environment;
+}
+
+std::string GnomeWaylandSession::Shell(const std::string& command) const
+{
+    std::string line;
+    for (const std::string& word : Environment()) line += Quoted(word) + " ";
+    return RunCommand(line + command);
+}
+
+Shot GnomeWaylandSession::Grab() const
+{
+    const std::string file = bus_.Dir() + "/screen.ppm";
+    Shell("/usr/bin/python3 -B " + Quoted(GNOME_SHELL_QUERY_PATH) + " screenshot " + Quoted(file) + " 2>/dev/null");
+    Shot shot = ReadPpm(file);
+    std::remove(file.c_str());
+    return shot;
+}
+
+std::vector<GnomeWaylandSession::TWindow> GnomeWaylandSession::Windows() const
+{
+    std::vector<TWindow> windows;
+    std::istringstream lines(Shell("/usr/bin/python3 -B " + Quoted(GNOME_SHELL_QUERY_PATH) + " windows 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        TWindow window;
+        std::string focused, hidden, width, height;
+        if (!std::getline(fields, window.appId, '\t') || !std::getline(fields, focused, '\t') || !std::getline(fields, hidden, '\t') ||
+            !std::getline(fields, width, '\t') || !std::getline(fields, height, '\t'))
+            continue;
+        std::getline(fields, window.title);
+        window.focused = focused == "1";
+        window.hidden = hidden == "1";
+        window.width = std::stoi(width);
+        window.height = std::stoi(height);
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+bool GnomeWaylandSession::Key(const std::string& name) const { return Input("key " + name); }
+
+bool GnomeWaylandSession::MoveTo(int x, int y) const
+{
+    // Relative motions alone, which need no screen cast stream: first to
+    // the bottom right corner, then back from it.
+    return Input("motion " + std::to_string(BeyondTheScreen) + " " + std::to_string(BeyondTheScreen)) &&
+           Input("motion " + std::to_string(x - (ScreenWidth - 1)) + " " + std::to_string(y - (ScreenHeight - 1)));
+}
+
+bool GnomeWaylandSession::Click(int button) const { return Input("button " + std::to_string(button)); }
+
+bool GnomeWaylandSession::Input(const std::string& command) const
+{
+    const std::string line = command + "\n";
+    if (send(input_.fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return false;
+    // The answer is one short line, read as it comes.
+    std::string answer;
+    constexpr int AnswerTimeMs = std::chrono::milliseconds(PictureTime).count();
+    for (pollfd readable{input_.fd, POLLIN, 0}; poll(&readable, 1, AnswerTimeMs) == 1;) {
+        char c = 0;
+        if (read(input_.fd, &c, 1) != 1) return false;
+        if (c == '\n') return answer == "done";
+        answer += c;
+    }
+    return false;
+}
+
+bool GnomeWaylandSession::OverviewActive() const
+{
+    return Shell("gdbus call --session --timeout 10 -d org.gnome.Shell -o /org/gnome/Shell -m org.freedesktop.DBus.Properties.Get "
+                 "org.gnome.Shell OverviewActive 2>&1") == "(<true>,)\n";
+}
+
+std::string GnomeWaylandSession::ScreenSaver(const std::string& method) const
+{
+    return Shell("gdbus call --session --timeout 10 -d org.gnome.ScreenSaver -o /org/gnome/ScreenSaver -m org.gnome.ScreenSaver." +
+                 method + " 2>&1");
+}
+
+std::string GnomeWaylandSession::Extensions(const std::string& arguments) const { return Shell("gnome-extensions " + arguments + " 2>&1"); }
+
+bool GnomeWaylandSession::EnableExtension(const std::string& uuid) const { return Extensions("enable " + Quoted(uuid)).empty(); }
+
+std::string GnomeWaylandSession::ExtensionState(const std::string& uuid) const
+{
+    constexpr char Field[] = "State: ";
+    std::istringstream lines(Extensions("info " + Quoted(uuid)));
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find(Field); at != std::string::npos) return line.substr(at + sizeof Field - 1);
+    return {};
+}
+
+std::string GnomeWaylandSession::Log() const { return FileText(bus_.Dir() + "/gnome-shell.log"); }
