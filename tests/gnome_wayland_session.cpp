@@ -40,6 +40,9 @@ GnomeWaylandSession::GnomeWaylandSession(const std::vector<std::string>& extensi
     // whatever wallpaper the system has: what a window covers shows.
     RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background picture-options none"));
     RunCommand(bus_.Shell("gsettings set org.gnome.desktop.background primary-color '#204a87'"));
+    // No banners over the windows: the notification that the user is
+    // root, where the tests run as root, would come over them at the start.
+    RunCommand(bus_.Shell("gsettings set org.gnome.desktop.notifications show-banners false"));
 
     // The services the bus starts (gnome-extensions' own among them) are
     // clients of the shell, as a GNOME session's start tells its bus.
