@@ -17,8 +17,8 @@ namespace {
 // The shell's Wayland socket, in the session's private runtime directory,
 // where no other compositor takes it.
 constexpr char DisplayName[] = "wayland-gnome";
-// A motion longer than the screen takes the pointer to its edge, wherever it was.
-constexpr int BeyondTheScreen = 4 * GnomeWaylandSession::ScreenWidth;
+// A motion longer than any screen takes the pointer to its monitor's edge, wherever it was.
+constexpr int BeyondTheScreen = 1 << 16;
 
 std::string Quoted(const std::string& word) { return "'" + word + "'"; }
 
@@ -29,12 +29,13 @@ GnomeWaylandSession::TSocket::~TSocket()
     if (fd >= 0) close(fd);
 }
 
-GnomeWaylandSession::GnomeWaylandSession(const std::vector<std::string>& extensions)
+GnomeWaylandSession::GnomeWaylandSession(const TGnomeSetup& setup)
     : system_(bus_.Dir(), DISPLAY_MANAGER_PATH, "GDM")
 {
+    if (setup.monitors.empty()) throw std::invalid_argument("a session needs a monitor");
     const std::filesystem::path installed = bus_.Dir() + "/home/.local/share/gnome-shell/extensions";
     std::filesystem::create_directories(installed);
-    for (const std::string& extension : extensions)
+    for (const std::string& extension : setup.extensions)
         std::filesystem::copy(extension, installed / std::filesystem::path(extension).filename(), std::filesystem::copy_options::recursive);
     // GNOME's wallpaper, which its lock screen shows too, one colour,
     // whatever wallpaper the system has: what a window covers shows.
@@ -49,11 +50,15 @@ GnomeWaylandSession::GnomeWaylandSession(const std::vector<std::string>& extensi
     RunCommand(bus_.Shell("dbus-update-activation-environment WAYLAND_DISPLAY=" + std::string(DisplayName)));
     // mutter takes its socket's name from the command line alone; without
     // --no-x11 it would start Xwayland on the first free X display.
-    shell_.emplace(bus_.Command({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(),
-                                 "gnome-shell", "--headless", "--wayland", "--no-x11",
-                                 "--virtual-monitor", std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight),
-                                 "--wayland-display", DisplayName}),
-                   -1, bus_.Dir() + "/gnome-shell.log");
+    std::vector<std::string> command{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.Address(),
+                                     "gnome-shell", "--headless", "--wayland", "--no-x11", "--wayland-display", DisplayName};
+    int left = 0;
+    for (const TGnomeSetup::TMonitor& monitor : setup.monitors) {
+        command.insert(command.end(), {"--virtual-monitor", std::to_string(monitor.width) + "x" + std::to_string(monitor.height)});
+        monitors_.push_back({left, 0, monitor.width, monitor.height});
+        left += monitor.width;
+    }
+    shell_.emplace(bus_.Command(command), -1, bus_.Dir() + "/gnome-shell.log");
     if (!WaitUntil([&] { return OverviewActive() || !Running(); }, PictureTime))
         throw std::runtime_error("GNOME Shell opens no overview:\n" + Log());
 
@@ -71,9 +76,13 @@ GnomeWaylandSession::GnomeWaylandSession(const std::vector<std::string>& extensi
     const auto closed = [&] { return Key("Escape") && WaitUntil([&] { return !OverviewActive(); }, 500ms); };
     if (!WaitUntil(closed, PictureTime)) throw std::runtime_error("GNOME Shell's overview stays open:\n" + Log());
     // The pointer comes with its first motion, before any client that would
-    // see it come; it rests in the bottom right corner, away from the hot
-    // corner at the top left and from where windows open.
-    if (!MoveTo(ScreenWidth - 1, ScreenHeight - 1)) throw std::runtime_error("mutter's remote desktop moves no pointer");
+    // see it come. It starts on the primary monitor, and rests in that
+    // monitor's bottom right corner, away from the hot corner at the top
+    // left and from where windows open.
+    if (!Input("motion " + std::to_string(BeyondTheScreen) + " " + std::to_string(BeyondTheScreen)))
+        throw std::runtime_error("mutter's remote desktop moves no pointer");
+    pointerX_ = monitors_.front().width - 1;
+    pointerY_ = monitors_.front().height - 1;
 }
 
 std::vector<std::string> GnomeWaylandSession::Environment() const
@@ -125,10 +134,11 @@ bool GnomeWaylandSession::Key(const std::string& name) const { return Input("key
 
 bool GnomeWaylandSession::MoveTo(int x, int y) const
 {
-    // Relative motions alone, which need no screen cast stream: first to
-    // the bottom right corner, then back from it.
-    return Input("motion " + std::to_string(BeyondTheScreen) + " " + std::to_string(BeyondTheScreen)) &&
-           Input("motion " + std::to_string(x - (ScreenWidth - 1)) + " " + std::to_string(y - (ScreenHeight - 1)));
+    // A relative motion, which needs no screen cast stream as an absolute one does.
+    if (!Input("motion " + std::to_string(x - pointerX_) + " " + std::to_string(y - pointerY_))) return false;
+    pointerX_ = x;
+    pointerY_ = y;
+    return true;
 }
 
 bool GnomeWaylandSession::Click(int button) const { return Input("button " + std::to_string(button)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "area.h"
 #include "session_bus.h"
 #include "system_bus.h"
 #include "x_pictures.h"
@@ -8,8 +9,22 @@
 #include <string>
 #include <vector>
 
-// GNOME Shell on Wayland, headless: the real shell as the compositor of one
-// virtual monitor, without Xwayland, on a session bus of its own with a
+// What a GNOME session on Wayland starts with.
+struct TGnomeSetup {
+    // Directories put into the session's home as the user's extensions,
+    // each under its own name (its UUID), before the shell starts.
+    std::vector<std::string> extensions;
+    // The sizes of the virtual monitors, which the shell lays out from left
+    // to right, their tops in line, the first the primary one.
+    struct TMonitor {
+        int width;
+        int height;
+    };
+    std::vector<TMonitor> monitors{{1024, 768}};
+};
+
+// GNOME Shell on Wayland, headless: the real shell as the compositor of
+// virtual monitors, without Xwayland, on a session bus of its own with a
 // fresh home, and on a system bus of its own where a stand-in for GDM
 // answers, without which the shell offers no lock. It is ready once its
 // start-up overview has been closed as a user closes it. A keyboard and a
@@ -17,15 +32,11 @@
 // screenshot service reads it back. The shell, and all it started, end with it.
 class GnomeWaylandSession {
 public:
-    static constexpr int ScreenWidth = 1024;
-    static constexpr int ScreenHeight = 768;
-    // The top bar's rows, which no window covers.
+    // The top bar's rows, on the primary monitor, which no window covers.
     static constexpr int TopBarHeight = 32;
 
-    // Each directory is put into the session's home as one of the user's
-    // extensions, under its own name (its UUID), before the shell starts.
     // Throws where the shell does not start or its overview stays open.
-    explicit GnomeWaylandSession(const std::vector<std::string>& extensions = {});
+    explicit GnomeWaylandSession(const TGnomeSetup& setup = {});
     GnomeWaylandSession(const GnomeWaylandSession&) = delete;
     GnomeWaylandSession& operator=(const GnomeWaylandSession&) = delete;
 
@@ -34,8 +45,10 @@ public:
     std::vector<std::string> Environment() const;
     // Runs a shell command line with Environment() and returns what it printed.
     std::string Shell(const std::string& command) const;
-    // The whole screen as the shell shows it, without the pointer; an empty
-    // shot where the shell takes no picture.
+    // Where the monitors lie on the screen, in the setup's order.
+    const std::vector<Area>& Monitors() const { return monitors_; }
+    // The whole screen, every monitor, as the shell shows it, without the
+    // pointer; an empty shot where the shell takes no picture.
     Shot Grab() const;
 
     // A window of the shell's, as it tells its own tools of them.
@@ -54,7 +67,8 @@ public:
     // it, and false where it refused. A key by its X name (Escape, space,
     // Return, Tab, a letter).
     bool Key(const std::string& name) const;
-    // Moves the pointer to a place on the screen.
+    // Moves the pointer to a place on one of the monitors; the shell opens
+    // a new window on the monitor the pointer is on.
     bool MoveTo(int x, int y) const;
     // Clicks a pointer button (1 left, 2 middle, 3 right) where the pointer is.
     bool Click(int button = 1) const;
@@ -84,6 +98,7 @@ private:
     // Sends one line to the input tool and waits for its answer.
     bool Input(const std::string& command) const;
 
+    std::vector<Area> monitors_;
     SessionBus bus_;
     // GDM's stand-in: the shell offers to lock only where it answers.
     SystemBus system_;
@@ -102,4 +117,9 @@ private:
     // the tool, the shell, the buses and what the shell started on them.
     TSocket input_;
     std::optional<ChildProcess> inputTool_;
+    // Where the pointer is, as this last moved it: mutter moves it by
+    // relative motions exactly, unaccelerated, but keeps a motion that would
+    // leave every monitor on the monitor it starts from.
+    mutable int pointerX_ = 0;
+    mutable int pointerY_ = 0;
 };
