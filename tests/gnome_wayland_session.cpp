@@ -59,7 +59,7 @@ GnomeWaylandSession::GnomeWaylandSession(const TGnomeSetup& setup)
         left += monitor.width;
     }
     shell_.emplace(bus_.Command(command), -1, bus_.Dir() + "/gnome-shell.log");
-    if (!WaitUntil([&] { return OverviewActive() || !Running(); }, PictureTime))
+    if (!WaitUntil([&] { return OverviewActive() || !Running(); }, PictureTime) || !Running())
         throw std::runtime_error("GNOME Shell opens no overview:\n" + Log());
 
     int ends[2] = {-1, -1};
