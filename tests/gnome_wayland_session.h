@@ -65,7 +65,7 @@ public:
 
     // Input as a user's devices give it; each returns once the shell has
     // it, and false where it refused. A key by its X name (Escape, space,
-    // Return, Tab, a letter).
+    // Return, Tab, super, a letter), or keys held together (alt+Tab).
     bool Key(const std::string& name) const;
     // Moves the pointer to a place on one of the monitors; the shell opens
     // a new window on the monitor the pointer is on.

@@ -6,7 +6,8 @@ commands, one a line, on the stream socket whose descriptor it is given
 output) with "done" once the shell has it, or with "error: ..." where the
 shell refused or the line is not one of these:
   key NAME       presses and lets go of a key (Escape, space, Return, Tab,
-                 shift, super, or a single character)
+                 shift, super, or a single character), or of keys joined
+                 by "+" (alt+Tab), pressed in order, let go in reverse
   press NAME     presses a key, and holds it
   release NAME   lets go of it
   motion DX DY   moves the pointer by so many pixels
@@ -54,11 +55,13 @@ class Session:
 
     def run(self, words):
         if len(words) == 2 and words[0] in ("key", "press", "release"):
-            sym = keysym(words[1])
+            syms = [keysym(name) for name in words[1].split("+")] if words[0] == "key" else [keysym(words[1])]
             if words[0] != "release":
-                self.notify("NotifyKeyboardKeysym", "(ub)", sym, True)
+                for sym in syms:
+                    self.notify("NotifyKeyboardKeysym", "(ub)", sym, True)
             if words[0] != "press":
-                self.notify("NotifyKeyboardKeysym", "(ub)", sym, False)
+                for sym in reversed(syms):
+                    self.notify("NotifyKeyboardKeysym", "(ub)", sym, False)
         elif len(words) == 3 and words[0] == "motion":
             self.notify("NotifyPointerMotionRelative", "(dd)", float(words[1]), float(words[2]))
         elif len(words) == 2 and words[0] == "button" and words[1] in BUTTONS:
