@@ -51,6 +51,7 @@ class GnomeOnWayland : public ::testing::TestWithParam<TViewerUnderTest> {};
 // The viewer's own window as an ordinary client of the shell: it opens with
 // the focus, captioned "Metaballs", its picture empty; a click on START
 // starts the frames, and Escape freezes them, the last frame staying whole.
+// Qt's Wayland platform finds nothing in the shell to warn of.
 TEST_P(GnomeOnWayland, WindowStartsOnAClickAndEscapeFreezesIt)
 {
     const TViewerUnderTest& viewer = GetParam();
@@ -86,6 +87,7 @@ TEST_P(GnomeOnWayland, WindowStartsOnAClickAndEscapeFreezesIt)
     EXPECT_EQ(WhatIsWrongWithPicture(stopped, viewer.kind), "") << "the last frame stays";
     EXPECT_EQ(FocusedTitle(gnome), "Metaballs");
     EXPECT_TRUE(program.Running()) << alive();
+    EXPECT_EQ(FileText(said), "") << "the program says nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnWayland, ::testing::ValuesIn(Viewers), [](const auto& info) { return std::string(info.param.name); });
