@@ -9,10 +9,14 @@
 // The background's windows are on every workspace, out of the window list,
 // below every other window, never focused; their surfaces take no input, so
 // clicks reach the desktop. The overlay's windows are full screen, each on
-// its monitor, over the top bar, with the focus; the overview and any open
-// menu close first, so that the first key reaches the overlay, which ends
-// at once. No overlay starts while the screen is locked, and the lock
+// its monitor, over the top bar, with the focus; the overview closes
+// first, so that the first key reaches the overlay, which ends at once. No overlay starts while the screen is locked, and the lock
 // screen always shows above client windows.
+//
+// The extension stays enabled while the screen is locked (its session
+// modes name the unlock dialog), so that the background's program goes on
+// across the lock; the shell hides its windows meanwhile, and asks them for
+// no frames.
 //
 // The program started is the caller's own executable, with the arguments
 // it gives; it writes its messages on the standard error the caller hands
@@ -21,7 +25,6 @@
 
 const { Gio, GLib, Meta } = imports.gi;
 const Main = imports.ui.main;
-const BoxPointer = imports.ui.boxpointer;
 
 const PATH = '/org/metaballs/Desktop';
 const INTERFACE_NAME = 'org.metaballs.Desktop';
@@ -113,6 +116,11 @@ class MetaballsDesktop {
         if (kind === 'overlay')
             this._clearTheWay();
         const subprocess = client.spawnv(global.display, [program, ...args]);
+        // The program's ends of its Wayland socket and of the caller's
+        // standard error, which the launcher holds until it is collected:
+        // held, the shell would not see the program's connection end with
+        // it, and would show its last frames until then.
+        launcher.close();
         const pid = Number(subprocess.get_identifier());
         const hosted = new Hosted(kind, client, subprocess);
         this._hosted.add(hosted);
@@ -129,10 +137,10 @@ class MetaballsDesktop {
         return pid;
     }
 
-    // Closes what would take the overlay's first key: the overview, an open menu.
+    // Closes the overview, which would take the overlay's first key into
+    // its search (an open menu of the top bar closes as the overlay shows).
     _clearTheWay() {
         Main.overview.hide();
-        Main.panel.menuManager.activeMenu?.close(BoxPointer.PopupAnimation.NONE);
     }
 
     _hostedOf(window) {
@@ -155,10 +163,7 @@ class MetaballsDesktop {
             window.connect('notify::title', () => this._place(window));
             window.connect('shown', () => this._place(window));
         } else {
-            window.connect('shown', () => {
-                this._clearTheWay();
-                Main.activateWindow(window);
-            });
+            window.connect('shown', () => this._clearTheWay());
         }
     }
 
@@ -200,7 +205,9 @@ class MetaballsDesktop {
         }
     }
 
-    // The background takes no focus: it goes back where it was, or nowhere.
+    // The background takes no focus: it goes back to the window that had
+    // it, where that is on this workspace (activated elsewhere, it would
+    // switch the workspace back), or else nowhere.
     _passFocusOn() {
         const focused = global.display.focus_window;
         if (!focused || !this._backgroundWindows().includes(focused)) {
@@ -208,8 +215,10 @@ class MetaballsDesktop {
             return;
         }
         const time = global.get_current_time();
-        if (this._lastFocused && !this._lastFocused.minimized && this._lastFocused.get_compositor_private())
-            this._lastFocused.activate(time);
+        const workspace = global.workspace_manager.get_active_workspace();
+        const last = this._lastFocused;
+        if (last && last.get_compositor_private() && !last.minimized && last.located_on_workspace(workspace))
+            last.activate(time);
         else
             global.display.unset_input_focus(time);
     }

@@ -26,7 +26,8 @@ SESSION = SERVICE + ".Session"
 
 # X keysyms by name; a single character is its own (Latin-1's code point).
 KEYSYMS = {"Escape": 0xFF1B, "space": 0x20, "Return": 0xFF0D, "Tab": 0xFF09, "BackSpace": 0xFF08, "shift": 0xFFE1, "ctrl": 0xFFE3,
-           "alt": 0xFFE9, "super": 0xFFEB, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54}
+           "alt": 0xFFE9, "super": 0xFFEB, "Left": 0xFF51, "Up": 0xFF52, "Right": 0xFF53, "Down": 0xFF54,
+           "Page_Up": 0xFF55, "Page_Down": 0xFF56}
 # Linux's codes of the buttons, as the service takes them.
 BUTTONS = {"1": 0x110, "2": 0x112, "3": 0x111}
 
