@@ -1,6 +1,7 @@
 #pragma once
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_aux.h>
 
 #include <string>
 
@@ -28,9 +29,7 @@ inline TScreenConnection ConnectToScreen(const std::string& shown)
     default:
         return {connection, nullptr, number, "cannot open display '" + shown + "'"};
     }
-    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int skipped = 0; skipped < number && screen.rem > 0; ++skipped) xcb_screen_next(&screen);
-    if (number < 0 || screen.rem == 0)
-        return {connection, nullptr, number, "display '" + shown + "' has no screen " + std::to_string(number)};
-    return {connection, screen.data, number, {}};
+    const xcb_screen_t* screen = xcb_aux_get_screen(connection, number);
+    if (screen == nullptr) return {connection, nullptr, number, "display '" + shown + "' has no screen " + std::to_string(number)};
+    return {connection, screen, number, {}};
 }

@@ -7,6 +7,7 @@
 #include "XcbReply.h"
 
 #include <xcb/shape.h>
+#include <xcb/xcb_event.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -125,7 +126,7 @@ void TDesktopWindow::Lower()
 
 bool TDesktopWindow::Handle(const xcb_generic_event_t& event)
 {
-    switch (event.response_type & 0x7F) {
+    switch (event.response_type & XCB_EVENT_RESPONSE_TYPE_MASK) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         if (configure.event != root_ || configure.window == root_) return false;

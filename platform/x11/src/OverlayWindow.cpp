@@ -7,6 +7,8 @@
 #include "OwnWindow.h"
 #include "XcbReply.h"
 
+#include <xcb/xcb_event.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -150,7 +152,7 @@ bool TOverlayWindow::Ended(TReading reading)
         return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
     };
     while (const auto event = next()) {
-        switch (event->response_type & 0x7F) {
+        switch (XCB_EVENT_RESPONSE_TYPE(event)) {
         case XCB_KEY_PRESS:
         case XCB_BUTTON_PRESS:
             ending_.Pressed();

@@ -7,6 +7,7 @@
 #include "XcbReply.h"
 
 #include <poll.h>
+#include <xcb/xcb_event.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +57,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     xcb_flush(connection);
     const auto deadline = std::chrono::steady_clock::now() + EndingTime;
     const auto changed = WaitFor(connection, *claim, deadline, [&](const xcb_generic_event_t& event) {
-        return (event.response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+        return (event.response_type & XCB_EVENT_RESPONSE_TYPE_MASK) == XCB_PROPERTY_NOTIFY &&
                reinterpret_cast<const xcb_property_notify_event_t&>(event).window == window;
     });
     const xcb_timestamp_t time = changed ? reinterpret_cast<const xcb_property_notify_event_t*>(changed.get())->time : XCB_CURRENT_TIME;
@@ -82,7 +83,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     if (!now || now->owner != window) return tookOver();
     if (holderWatched) {
         const auto gone = WaitFor(connection, *claim, std::chrono::steady_clock::now() + EndingTime, [&](const xcb_generic_event_t& event) {
-            return (event.response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+            return (event.response_type & XCB_EVENT_RESPONSE_TYPE_MASK) == XCB_DESTROY_NOTIFY &&
                    reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == holder;
         });
         if (gone && claim->TakenAway(*gone)) return tookOver();
@@ -119,7 +120,7 @@ TScreenClaim::~TScreenClaim()
 
 bool TScreenClaim::TakenAway(const xcb_generic_event_t& event) const
 {
-    if ((event.response_type & 0x7F) != XCB_SELECTION_CLEAR) return false;
+    if ((event.response_type & XCB_EVENT_RESPONSE_TYPE_MASK) != XCB_SELECTION_CLEAR) return false;
     const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
     return clear.selection == selection_ && clear.owner == window_;
 }

@@ -7,6 +7,7 @@
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_aux.h>
 
 #include <algorithm>
 #include <bit>
@@ -48,17 +49,14 @@ std::optional<TPixelLayout> LayoutOf(xcb_connection_t* connection, xcb_visualid_
     TPixelLayout layout{0, 0, 0, depth, 0};
     for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format))
         if (format.data->depth == depth && format.data->scanline_pad == 32) layout.BitsPerPixel = format.data->bits_per_pixel;
-    bool trueColour = false;
-    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
-        for (auto depths = xcb_screen_allowed_depths_iterator(screen.data); depths.rem > 0; xcb_depth_next(&depths))
-            for (auto visual = xcb_depth_visuals_iterator(depths.data); visual.rem > 0; xcb_visualtype_next(&visual))
-                if (visual.data->visual_id == visualId && visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
-                    trueColour = true;
-                    layout.RedMask = visual.data->red_mask;
-                    layout.GreenMask = visual.data->green_mask;
-                    layout.BlueMask = visual.data->blue_mask;
-                }
-    if (!trueColour || !Convertible(layout)) return std::nullopt;
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0 && visual == nullptr; xcb_screen_next(&screen))
+        visual = xcb_aux_find_visual_by_id(screen.data, visualId);
+    if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+    layout.RedMask = visual->red_mask;
+    layout.GreenMask = visual->green_mask;
+    layout.BlueMask = visual->blue_mask;
+    if (!Convertible(layout)) return std::nullopt;
     return layout;
 }
 
@@ -77,7 +75,7 @@ TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsi
     if (maker != nullptr) {
         if (xcb_connection_has_error(maker) != 0) return {nullptr, "the toolkit's connection has broken"};
         // Once the maker's requests so far are answered, the window exists for every connection.
-        std::free(xcb_get_input_focus_reply(maker, xcb_get_input_focus(maker), nullptr));
+        xcb_aux_sync(maker);
     }
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
@@ -180,7 +178,7 @@ void TWindowFrames::Settle()
             segment.fenced = false;
         }
     // Waiting for an answer sends everything held back.
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    xcb_aux_sync(connection_);
     holding_ = false;
 }
 

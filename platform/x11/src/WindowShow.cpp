@@ -3,9 +3,11 @@
 #include "MonitorLayout.h"
 #include "Monitors.h"
 
+#include <poll.h>
+#include <xcb/xcb_event.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <poll.h>
 
 TWindowShow::TWindowShow(std::unique_ptr<TWindowFrames> frames, TSetting setting, TWindowShowHooks& hooks)
     : frames_(std::move(frames)), setting_(std::move(setting)), hooks_(hooks), connection_(frames_->Connection()),
@@ -130,7 +132,7 @@ void TWindowShow::HandleEvents()
         }
         // Errors end no program here, such as one for a request on a window
         // that has just gone; the events say what happened.
-        const std::uint8_t type = event->response_type & 0x7F;
+        const std::uint8_t type = XCB_EVENT_RESPONSE_TYPE(event);
         xcb_window_t about = XCB_NONE;
         switch (type) {
         case XCB_DESTROY_NOTIFY: about = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window; break;
