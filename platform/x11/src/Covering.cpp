@@ -1,9 +1,9 @@
 #include "Covering.h"
 
-#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <xcb/shape.h>
+#include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,17 +13,19 @@
 
 namespace {
 
-bool IsDesktopWindow(xcb_connection_t* connection, xcb_window_t window)
+bool IsDesktopWindow(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
-    const xcb_atom_t desktop = Atom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
     const auto type = Own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, Atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 32), nullptr));
-    if (!type || type->format != 32) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
-    const int count = xcb_get_property_value_length(type.get()) / 4;
-    return std::find(atoms, atoms + count, desktop) != atoms + count;
+        connection, xcb_get_property(connection, 0, window, atoms.Ewmh()->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 0, 32), nullptr));
+    xcb_ewmh_get_atoms_reply_t listed;
+    if (xcb_ewmh_get_wm_window_type_from_reply(&listed, type.get()) == 0) return false;
+    const xcb_atom_t* begin = listed.atoms;
+    const xcb_atom_t* end = begin + listed.atoms_len;
+    return std::find(begin, end, atoms.Ewmh()->_NET_WM_WINDOW_TYPE_DESKTOP) != end;
 }
 
+// A window's WM_CLASS is read here and not by xcb_icccm, which can read past
+// the property's end where it holds nothing or no class.
 std::string ClassOf(xcb_connection_t* connection, xcb_window_t window)
 {
     const auto property = Own(xcb_get_property_reply(
@@ -43,9 +45,9 @@ std::string ClassOf(xcb_connection_t* connection, xcb_window_t window)
 // (marco, xfwm4, openbox) or two (KWin's frame, then its wrapper).
 constexpr int FrameDepth = 2;
 
-bool HasWmState(xcb_connection_t* connection, xcb_window_t window)
+bool HasWmState(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
-    const xcb_atom_t state = Atom(connection, "WM_STATE");
+    const xcb_atom_t state = atoms.WmState();
     const auto property = Own(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, state, state, 0, 1), nullptr));
     return property && property->type == state;
 }
@@ -53,15 +55,16 @@ bool HasWmState(xcb_connection_t* connection, xcb_window_t window)
 // The program's own window, which the window manager marks with WM_STATE:
 // the root's child itself, or the one its frame holds; none for a window
 // of no program's (a frame still empty, a menu of no window manager's).
-xcb_window_t ClientWithin(xcb_connection_t* connection, xcb_window_t window, int depth = FrameDepth)
+xcb_window_t ClientWithin(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window, int depth = FrameDepth)
 {
-    if (HasWmState(connection, window)) return window;
+    if (HasWmState(connection, atoms, window)) return window;
     if (depth == 0) return XCB_WINDOW_NONE;
     const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree) return XCB_WINDOW_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int each = 0; each < xcb_query_tree_children_length(tree.get()); ++each)
-        if (const xcb_window_t client = ClientWithin(connection, children[each], depth - 1); client != XCB_WINDOW_NONE) return client;
+        if (const xcb_window_t client = ClientWithin(connection, atoms, children[each], depth - 1); client != XCB_WINDOW_NONE)
+            return client;
     return XCB_WINDOW_NONE;
 }
 
@@ -69,13 +72,13 @@ xcb_window_t ClientWithin(xcb_connection_t* connection, xcb_window_t window, int
 // show through) hides what lies below: the program's window inside it, if
 // that draws opaquely or is the desktop's own, whose picture is its
 // wallpaper whatever its depth.
-std::optional<TArea> OpaqueClientArea(xcb_connection_t* connection, xcb_window_t root, xcb_window_t frame)
+std::optional<TArea> OpaqueClientArea(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t root, xcb_window_t frame)
 {
-    const xcb_window_t client = ClientWithin(connection, frame);
+    const xcb_window_t client = ClientWithin(connection, atoms, frame);
     if (client == XCB_WINDOW_NONE) return std::nullopt;
     const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
     const auto position = Own(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
-    if (!geometry || !position || (geometry->depth == 32 && !IsDesktopWindow(connection, client))) return std::nullopt;
+    if (!geometry || !position || (geometry->depth == 32 && !IsDesktopWindow(connection, atoms, client))) return std::nullopt;
     return TArea{position->dst_x, position->dst_y, geometry->width, geometry->height};
 }
 
@@ -122,7 +125,7 @@ std::vector<TArea> ShapeOf(xcb_connection_t* connection, xcb_window_t window, TA
     return Pieces(connection, AskShape(connection, window), box, borderWidth);
 }
 
-std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
+std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t root, xcb_window_t window)
 {
     std::vector<TWindowOver> over;
     const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
@@ -154,7 +157,7 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
         if (geometry->depth == 32) {
-            if (const std::optional<TArea> area = OpaqueClientArea(connection, root, child)) shown.push_back({child, *area, 0, {}});
+            if (const std::optional<TArea> area = OpaqueClientArea(connection, atoms, root, child)) shown.push_back({child, *area, 0, {}});
             continue;
         }
         const int border = 2 * geometry->border_width;
@@ -167,10 +170,10 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t 
     return over;
 }
 
-std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window)
+std::string DesktopProgramOf(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
-    const xcb_window_t client = ClientWithin(connection, window);
-    return client != XCB_WINDOW_NONE && IsDesktopWindow(connection, client) ? ClassOf(connection, client) : std::string();
+    const xcb_window_t client = ClientWithin(connection, atoms, window);
+    return client != XCB_WINDOW_NONE && IsDesktopWindow(connection, atoms, client) ? ClassOf(connection, client) : std::string();
 }
 
 std::string WhyHidden(const std::string& desktopProgram)

@@ -2,13 +2,17 @@
 
 #include "platform/Enlarge.h"
 
+#include "WmAtoms.h"
+
 #include <xcb/xcb.h>
 
 #include <string>
 #include <vector>
 
 // The other windows over a child of the root window, as the server stacks
-// them: what hides the desktop's background.
+// them: what hides the desktop's background. Each look goes through the
+// connection given; the atoms may be those of another connection to the
+// same display.
 namespace Covering {
 
 struct TWindowOver {
@@ -24,7 +28,7 @@ struct TWindowOver {
 // 32-bit depth (whose alpha may let what lies below show through). Of a
 // frame of 32-bit depth, what counts is the program's window inside it,
 // where that is not of 32-bit depth or is the desktop's own window.
-std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window);
+std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t root, xcb_window_t window);
 
 // What a child of the root covers, given its box in root coordinates,
 // border included: that box, or its shape's rectangles where it is shaped.
@@ -33,7 +37,7 @@ std::vector<TArea> ShapeOf(xcb_connection_t* connection, xcb_window_t window, TA
 // The class (WM_CLASS's second string, in lower case) of the program whose
 // desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) this root's child is or
 // holds in its frame; empty when it is no desktop window.
-std::string DesktopProgramOf(xcb_connection_t* connection, xcb_window_t window);
+std::string DesktopProgramOf(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window);
 
 // What hides the background for a desktop program of this class (in lower
 // case), and what would let the background show, in a sentence for

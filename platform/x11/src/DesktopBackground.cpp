@@ -49,7 +49,7 @@ void TDesktopPart::PartsChanged()
     const std::size_t coveredBefore = static_cast<std::size_t>(std::count(covered_.begin(), covered_.end(), true));
     covered_.assign(areas.size(), false);
     xcb_connection_t* connection = show.Connection();
-    const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, show.Root(), desktop->Window());
+    const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, desktop->Atoms(), show.Root(), desktop->Window());
     std::vector<TArea> rectangles;
     for (const Covering::TWindowOver& window : over) rectangles.insert(rectangles.end(), window.Areas.begin(), window.Areas.end());
     for (std::size_t animation = 0; animation < areas.size(); ++animation)
@@ -57,7 +57,7 @@ void TDesktopPart::PartsChanged()
     // What covers it is looked into only as more gets covered: it takes round trips for every window over it.
     if (hiddenSaid_ || static_cast<std::size_t>(std::count(covered_.begin(), covered_.end(), true)) <= coveredBefore) return;
     for (const Covering::TWindowOver& window : over) {
-        const std::string program = Covering::DesktopProgramOf(connection, window.Window);
+        const std::string program = Covering::DesktopProgramOf(connection, desktop->Atoms(), window.Window);
         if (program.empty()) continue;
         std::fprintf(stderr, "%s: %s\n", show.ProgramName().c_str(), Covering::WhyHidden(program).c_str());
         hiddenSaid_ = true;

@@ -3,30 +3,18 @@
 #include "DisplayName.h"
 #include "OwnWindow.h"
 #include "WindowManagerName.h"
-#include "XcbAtom.h"
 #include "XcbReply.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb_event.h>
+#include <xcb/xcb_icccm.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 namespace {
-
-void SetAtoms(xcb_connection_t* connection, xcb_window_t window, const char* property, const std::vector<const char*>& names)
-{
-    std::vector<xcb_atom_t> atoms;
-    for (const char* name : names) atoms.push_back(Atom(connection, name));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, property), XCB_ATOM_ATOM, 32,
-                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
-}
-
-// WM_HINTS with only the input hint set, to false: the window takes no focus.
-constexpr std::uint32_t InputHint = 1;
-constexpr std::uint32_t NoFocusHints[9] = {InputHint, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // _NET_WM_DESKTOP's value for a window on every workspace.
 constexpr std::uint32_t EveryDesktop = 0xFFFFFFFF;
@@ -75,23 +63,28 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     // left in its hands, which keep it over the shell's own wallpaper and
     // below every window, out of alt-tab and the overview, and which read
     // its hints: no focus, every workspace, no taskbar or pager.
-    if (WindowManagerName(connection, screen->root) == GnomeShell) desktop->keeping_ = TKeeping::ByTheWindowManager;
+    if (WindowManagerName(desktop->atoms_, screen->root) == GnomeShell) desktop->keeping_ = TKeeping::ByTheWindowManager;
     const std::uint32_t values[] = {screen->black_pixel, desktop->keeping_ == TKeeping::ByItself ? 1u : 0u};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, desktop->window_, screen->root, 0, 0, screen->width_in_pixels,
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
-    OwnWindow::Name(connection, window, programName);
-    SetAtoms(connection, window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+    OwnWindow::Name(desktop->atoms_, window, programName);
+    xcb_ewmh_connection_t* ewmh = desktop->atoms_.Ewmh();
+    xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DESKTOP;
+    xcb_ewmh_set_wm_window_type(ewmh, window, 1, &type);
     if (desktop->keeping_ == TKeeping::ByTheWindowManager) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, NoFocusHints);
-        SetAtoms(connection, window, "_NET_WM_STATE",
-                 {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                            &EveryDesktop);
+        // Of the hints only the input one, false: the window takes no focus.
+        xcb_icccm_wm_hints_t hints{};
+        xcb_icccm_wm_hints_set_input(&hints, 0);
+        xcb_icccm_set_wm_hints(connection, window, &hints);
+        xcb_atom_t states[] = {ewmh->_NET_WM_STATE_BELOW, ewmh->_NET_WM_STATE_STICKY, ewmh->_NET_WM_STATE_SKIP_TASKBAR,
+                               ewmh->_NET_WM_STATE_SKIP_PAGER};
+        xcb_ewmh_set_wm_state(ewmh, window, static_cast<std::uint32_t>(std::size(states)), states);
+        xcb_ewmh_set_wm_desktop(ewmh, window, EveryDesktop);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL,
-                        32, 1, &KeepCompositing);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop->atoms_.BypassCompositor(), XCB_ATOM_CARDINAL, 32, 1,
+                        &KeepCompositing);
     // An empty input region: every click, drag and turn of the wheel goes to
     // what lies below, the root window, where the window manager and the
     // desktop take them, as if the background were not there.

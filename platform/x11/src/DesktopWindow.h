@@ -4,6 +4,7 @@
 
 #include "RestackPace.h"
 #include "ScreenClaim.h"
+#include "WmAtoms.h"
 
 #include <xcb/xcb.h>
 
@@ -28,6 +29,7 @@ public:
 
     xcb_connection_t* Connection() const { return connection_; }
     xcb_window_t Window() const { return window_; }
+    const TWmAtoms& Atoms() const { return atoms_; }
     // Gives the window the root window's size again, after the screen's changed.
     void FitRoot();
     // Takes an event about one of the root window's other children (their
@@ -53,9 +55,10 @@ private:
     std::unique_ptr<TScreenClaim> claim_;
     TRestackPace pace_;
 
-    TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+    TDesktopWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root), atoms_(connection) {}
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    TWmAtoms atoms_;
     xcb_window_t window_ = XCB_NONE;
 };

@@ -68,7 +68,7 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     const xcb_window_t window = overlay->window_;
-    OwnWindow::Name(connection, window, programName);
+    OwnWindow::Name(overlay->atoms_, window, programName);
     overlay->claim_->Mark(window);
     // The other windows' maps and restackings tell what comes over it.
     const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -137,7 +137,7 @@ bool TOverlayWindow::ComesOver(xcb_window_t window)
 
 void TOverlayWindow::Restack()
 {
-    if (!Covering::WindowsOver(connection_, root_, window_).empty()) {
+    if (!Covering::WindowsOver(connection_, atoms_, root_, window_).empty()) {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }

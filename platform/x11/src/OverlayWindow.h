@@ -5,6 +5,7 @@
 
 #include "RestackPace.h"
 #include "ScreenClaim.h"
+#include "WmAtoms.h"
 
 #include <xcb/xcb.h>
 
@@ -58,7 +59,7 @@ public:
     std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 
 private:
-    TOverlayWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+    TOverlayWindow(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root), atoms_(connection) {}
     // Why not, when another client holds the keyboard or the pointer past
     // the grab time; they are asked for and let go again at once, in one
     // go, so that no locker starting meanwhile finds them held.
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<TScreenClaim> claim_;
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    TWmAtoms atoms_;
     xcb_window_t window_ = XCB_NONE;
     xcb_cursor_t cursor_ = XCB_NONE;
     // The focus before the overlay took it, given back as it goes.

@@ -1,8 +1,9 @@
 #include "OwnWindow.h"
 
 #include "DisplayName.h"
-#include "XcbAtom.h"
 #include "XcbReply.h"
+
+#include <xcb/xcb_icccm.h>
 
 #include <cstdint>
 
@@ -24,15 +25,14 @@ TScreenConnection OwnWindow::Connect(const std::string& displayName)
     return opened;
 }
 
-void OwnWindow::Name(xcb_connection_t* connection, xcb_window_t window, const std::string& programName)
+void OwnWindow::Name(const TWmAtoms& atoms, xcb_window_t window, const std::string& programName)
 {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"),
-                        8, sizeof Title - 1, Title);
+    xcb_ewmh_connection_t* ewmh = atoms.Ewmh();
+    xcb_icccm_set_wm_name(ewmh->connection, window, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
+    xcb_ewmh_set_wm_name(ewmh, window, sizeof Title - 1, Title);
     // Instance and class, each ended by a zero byte.
     const std::string windowClass = programName + '\0' + programName + '\0';
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
+    xcb_icccm_set_wm_class(ewmh->connection, window, static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
 }
 
 void OwnWindow::FitRoot(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root)

@@ -3,7 +3,7 @@
 #include "ChosenScreen.h"
 #include "DisplayName.h"
 
-#include "XcbAtom.h"
+#include "XcbAtoms.h"
 #include "XcbReply.h"
 
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +45,8 @@ ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, const TScreen
 TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
                                          const std::string& shown)
 {
-    const xcb_atom_t selection = Atom(connection, SelectionPrefix(claimed) + std::to_string(screenNumber));
+    const std::vector<xcb_atom_t> atoms = Atoms(connection, {SelectionPrefix(claimed) + std::to_string(screenNumber), "MANAGER"});
+    const xcb_atom_t selection = atoms[0];
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
@@ -100,7 +102,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     manager.response_type = XCB_CLIENT_MESSAGE;
     manager.format = 32;
     manager.window = root;
-    manager.type = Atom(connection, "MANAGER");
+    manager.type = atoms[1];
     manager.data.data32[0] = time;
     manager.data.data32[1] = selection;
     manager.data.data32[2] = window;

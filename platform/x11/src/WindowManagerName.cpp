@@ -1,31 +1,21 @@
 #include "WindowManagerName.h"
 
-#include "XcbAtom.h"
-#include "XcbReply.h"
-
-namespace {
-
-// The window a WINDOW property of this window names, if it names one.
-xcb_window_t NamedWindow(xcb_connection_t* connection, xcb_window_t of, xcb_atom_t property)
+std::string WindowManagerName(const TWmAtoms& atoms, xcb_window_t root)
 {
-    const auto reply = Own(xcb_get_property_reply(connection, xcb_get_property(connection, 0, of, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_NONE;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-}
-
-} // namespace
-
-std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root)
-{
-    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t named = NamedWindow(connection, root, check);
+    xcb_ewmh_connection_t* ewmh = atoms.Ewmh();
+    xcb_window_t named = XCB_NONE;
+    if (xcb_ewmh_get_supporting_wm_check_reply(ewmh, xcb_ewmh_get_supporting_wm_check(ewmh, root), &named, nullptr) == 0 ||
+        named == XCB_NONE)
+        return {};
     // A window left by a window manager that ended names no longer itself.
-    if (named == XCB_NONE || NamedWindow(connection, named, check) != named) return {};
-    constexpr std::uint32_t LongestName = 256;
-    const auto reply = Own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, named, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 0, LongestName / 4),
-        nullptr));
-    if (!reply || reply->format != 8) return {};
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    // Both asked before either answer is read.
+    const xcb_get_property_cookie_t check = xcb_ewmh_get_supporting_wm_check(ewmh, named);
+    const xcb_get_property_cookie_t name = xcb_ewmh_get_wm_name(ewmh, named);
+    xcb_window_t itself = XCB_NONE;
+    const bool namesItself = xcb_ewmh_get_supporting_wm_check_reply(ewmh, check, &itself, nullptr) != 0 && itself == named;
+    xcb_ewmh_get_utf8_strings_reply_t text;
+    if (xcb_ewmh_get_wm_name_reply(ewmh, name, &text, nullptr) == 0) return {};
+    std::string said = namesItself ? std::string(text.strings, text.strings_len) : std::string();
+    xcb_ewmh_get_utf8_strings_reply_wipe(&text);
+    return said;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WmAtoms.h"
+
 #include <xcb/xcb.h>
 
 #include <string>
@@ -8,4 +10,4 @@
 // window _NET_SUPPORTING_WM_CHECK names on the root window), such as
 // "GNOME Shell" for GNOME's mutter; empty where none says or the window it
 // names is gone.
-std::string WindowManagerName(xcb_connection_t* connection, xcb_window_t root);
+std::string WindowManagerName(const TWmAtoms& atoms, xcb_window_t root);
