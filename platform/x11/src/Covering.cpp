@@ -13,23 +13,34 @@
 
 namespace {
 
-bool IsDesktopWindow(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
+// The question for a window's types (_NET_WM_WINDOW_TYPE).
+xcb_get_property_cookie_t AskTypes(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
-    const auto type = Own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, atoms.Ewmh()->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 0, 32), nullptr));
+    return xcb_get_property(connection, 0, window, atoms.Ewmh()->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM, 0, 32);
+}
+
+// True where the types asked say the window is the desktop's.
+bool IsDesktopWindow(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_get_property_cookie_t types)
+{
+    const auto reply = Own(xcb_get_property_reply(connection, types, nullptr));
     xcb_ewmh_get_atoms_reply_t listed;
-    if (xcb_ewmh_get_wm_window_type_from_reply(&listed, type.get()) == 0) return false;
+    if (xcb_ewmh_get_wm_window_type_from_reply(&listed, reply.get()) == 0) return false;
     const xcb_atom_t* begin = listed.atoms;
     const xcb_atom_t* end = begin + listed.atoms_len;
     return std::find(begin, end, atoms.Ewmh()->_NET_WM_WINDOW_TYPE_DESKTOP) != end;
 }
 
-// A window's WM_CLASS is read here and not by xcb_icccm, which can read past
-// the property's end where it holds nothing or no class.
-std::string ClassOf(xcb_connection_t* connection, xcb_window_t window)
+// The question for a window's WM_CLASS, which is read here and not by
+// xcb_icccm, which can read past the property's end where it holds nothing
+// or no class.
+xcb_get_property_cookie_t AskClass(xcb_connection_t* connection, xcb_window_t window)
 {
-    const auto property = Own(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    return xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+}
+
+std::string ClassOf(xcb_connection_t* connection, xcb_get_property_cookie_t asked)
+{
+    const auto property = Own(xcb_get_property_reply(connection, asked, nullptr));
     if (!property) return {};
     const char* text = static_cast<const char*>(xcb_get_property_value(property.get()));
     const std::string both(text, static_cast<std::size_t>(xcb_get_property_value_length(property.get())));
@@ -45,27 +56,46 @@ std::string ClassOf(xcb_connection_t* connection, xcb_window_t window)
 // (marco, xfwm4, openbox) or two (KWin's frame, then its wrapper).
 constexpr int FrameDepth = 2;
 
-bool HasWmState(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
+// Of these windows and those up to this many levels below them, the first
+// that the window manager marks with WM_STATE, in the order of a walk that
+// looks at each window, then below it, then at the next. A level's
+// questions are all asked before the first answer is read: a round trip a
+// level, however many windows it holds.
+xcb_window_t FirstMarked(xcb_connection_t* connection, xcb_atom_t wmState, const std::vector<xcb_window_t>& windows, int depth)
 {
-    const xcb_atom_t state = atoms.WmState();
-    const auto property = Own(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, state, state, 0, 1), nullptr));
-    return property && property->type == state;
+    struct TAsked {
+        xcb_get_property_cookie_t state;
+        std::optional<xcb_query_tree_cookie_t> tree;
+    };
+    std::vector<TAsked> asked;
+    asked.reserve(windows.size());
+    for (const xcb_window_t window : windows)
+        asked.push_back({xcb_get_property(connection, 0, window, wmState, wmState, 0, 1),
+                         depth > 0 ? std::optional(xcb_query_tree(connection, window)) : std::nullopt});
+    // The first marked one, and what lies below the ones before it, which
+    // comes before it; every answer is read.
+    xcb_window_t marked = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> below;
+    for (std::size_t each = 0; each < windows.size(); ++each) {
+        const auto state = Own(xcb_get_property_reply(connection, asked[each].state, nullptr));
+        if (marked == XCB_WINDOW_NONE && state && state->type == wmState) marked = windows[each];
+        if (!asked[each].tree) continue;
+        const auto tree = Own(xcb_query_tree_reply(connection, *asked[each].tree, nullptr));
+        if (marked != XCB_WINDOW_NONE || !tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        below.insert(below.end(), children, children + xcb_query_tree_children_length(tree.get()));
+    }
+    if (!below.empty())
+        if (const xcb_window_t deeper = FirstMarked(connection, wmState, below, depth - 1); deeper != XCB_WINDOW_NONE) return deeper;
+    return marked;
 }
 
 // The program's own window, which the window manager marks with WM_STATE:
 // the root's child itself, or the one its frame holds; none for a window
 // of no program's (a frame still empty, a menu of no window manager's).
-xcb_window_t ClientWithin(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window, int depth = FrameDepth)
+xcb_window_t ClientWithin(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
-    if (HasWmState(connection, atoms, window)) return window;
-    if (depth == 0) return XCB_WINDOW_NONE;
-    const auto tree = Own(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-    if (!tree) return XCB_WINDOW_NONE;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int each = 0; each < xcb_query_tree_children_length(tree.get()); ++each)
-        if (const xcb_window_t client = ClientWithin(connection, atoms, children[each], depth - 1); client != XCB_WINDOW_NONE)
-            return client;
-    return XCB_WINDOW_NONE;
+    return FirstMarked(connection, atoms.WmState(), {window}, FrameDepth);
 }
 
 // Where a frame of 32-bit depth (KWin's, whose shadows let what lies below
@@ -76,9 +106,14 @@ std::optional<TArea> OpaqueClientArea(xcb_connection_t* connection, const TWmAto
 {
     const xcb_window_t client = ClientWithin(connection, atoms, frame);
     if (client == XCB_WINDOW_NONE) return std::nullopt;
-    const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
-    const auto position = Own(xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
-    if (!geometry || !position || (geometry->depth == 32 && !IsDesktopWindow(connection, atoms, client))) return std::nullopt;
+    // Asked together: one round trip.
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, client);
+    const xcb_translate_coordinates_cookie_t positionAsked = xcb_translate_coordinates(connection, client, root, 0, 0);
+    const xcb_get_property_cookie_t typesAsked = AskTypes(connection, atoms, client);
+    const auto geometry = Own(xcb_get_geometry_reply(connection, geometryAsked, nullptr));
+    const auto position = Own(xcb_translate_coordinates_reply(connection, positionAsked, nullptr));
+    const bool desktop = IsDesktopWindow(connection, atoms, typesAsked);
+    if (!geometry || !position || (geometry->depth == 32 && !desktop)) return std::nullopt;
     return TArea{position->dst_x, position->dst_y, geometry->width, geometry->height};
 }
 
@@ -173,7 +208,13 @@ std::vector<TWindowOver> WindowsOver(xcb_connection_t* connection, const TWmAtom
 std::string DesktopProgramOf(xcb_connection_t* connection, const TWmAtoms& atoms, xcb_window_t window)
 {
     const xcb_window_t client = ClientWithin(connection, atoms, window);
-    return client != XCB_WINDOW_NONE && IsDesktopWindow(connection, atoms, client) ? ClassOf(connection, client) : std::string();
+    if (client == XCB_WINDOW_NONE) return {};
+    // Asked together: one round trip.
+    const xcb_get_property_cookie_t typesAsked = AskTypes(connection, atoms, client);
+    const xcb_get_property_cookie_t classAsked = AskClass(connection, client);
+    const bool desktop = IsDesktopWindow(connection, atoms, typesAsked);
+    std::string program = ClassOf(connection, classAsked);
+    return desktop ? program : std::string();
 }
 
 std::string WhyHidden(const std::string& desktopProgram)
