@@ -130,6 +130,60 @@ INSTANTIATE_TEST_SUITE_P(EachViewerEachDesktop, Background,
                                            BackgroundCase{"quelletComposited", Quellet, TCompositor::Xcompmgr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the background's window tells window managers and compositing
+// managers, as xprop reads it: its name, class, type and wish to be
+// composited always; where GNOME Shell's mutter names itself, in whose
+// hands the window is, no focus, below every window, on every workspace
+// and in no taskbar or pager too. openbox stands in for mutter there,
+// keeping the states it honours. The name a window manager's leftover
+// check window gives, which names itself no longer, counts for none.
+struct WindowManagerHintsCase {
+    const char* name;
+    TCheckWindow check;
+    // Override-redirect, as xwininfo says it: kept from the window manager.
+    const char* overrideRedirect;
+    // What xprop says of WM_HINTS, _NET_WM_STATE and _NET_WM_DESKTOP, each found in it.
+    std::vector<std::string> managerReads;
+};
+
+void PrintTo(const WindowManagerHintsCase& c, std::ostream* out) { *out << c.name; }
+
+class BackgroundHints : public ::testing::TestWithParam<WindowManagerHintsCase> {};
+
+TEST_P(BackgroundHints, AreThoseItsWindowManagerReads)
+{
+    const WindowManagerHintsCase& c = GetParam();
+    XSession x;
+    NameWindowManager(x.Connection(), "GNOME Shell", c.check);
+    const ChildProcess program({ORLUME_PATH, "--background"}, -1, SaidFile(x));
+    const unsigned long background = FindWindow("Metaballs");
+    ASSERT_NE(background, 0u) << SaidIn(x);
+    const std::string id = std::to_string(background);
+    EXPECT_EQ(RunCommand("xprop -id " + id + " WM_NAME _NET_WM_NAME WM_CLASS _NET_WM_WINDOW_TYPE _NET_WM_BYPASS_COMPOSITOR"),
+              "WM_NAME(STRING) = \"Metaballs\"\n_NET_WM_NAME(UTF8_STRING) = \"Metaballs\"\n"
+              "WM_CLASS(STRING) = \"orlume\", \"orlume\"\n_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DESKTOP\n"
+              "_NET_WM_BYPASS_COMPOSITOR(CARDINAL) = 2\n");
+    const std::string managerHints = RunCommand("xprop -id " + id + " WM_HINTS _NET_WM_STATE _NET_WM_DESKTOP");
+    for (const std::string& read : c.managerReads) EXPECT_NE(managerHints.find(read), std::string::npos) << read << " in " << managerHints;
+    EXPECT_NE(RunCommand("xwininfo -id " + id).find(std::string("Override Redirect State: ") + c.overrideRedirect), std::string::npos);
+    kill(program.Pid(), SIGTERM);
+    EXPECT_EQ(program.WaitExit(EndingTime), 0) << SaidIn(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderGnomeShellOrNot, BackgroundHints,
+    ::testing::Values(WindowManagerHintsCase{"GnomeShell",
+                                             TCheckWindow::NamesItself,
+                                             "no",
+                                             {"WM_HINTS(WM_HINTS):\n\t\tClient accepts input or input focus: False\n",
+                                              "_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                              "_NET_WM_DESKTOP(CARDINAL) = 4294967295\n"}},
+                      WindowManagerHintsCase{"LeftoverGnomeShellCheck",
+                                             TCheckWindow::Stale,
+                                             "yes",
+                                             {"WM_HINTS:  not found.", "_NET_WM_STATE:  not found.", "_NET_WM_DESKTOP:  not found."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Clicks on the background reach what lies below it, the root window: a
 // left click gives it no focus, and a right click opens openbox's own menu
 // of the desktop, as it does without the background.

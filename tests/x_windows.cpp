@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
@@ -162,6 +163,20 @@ void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window)
     event.xclient.data.l[1] = 2;  // the request comes from a pager or such, not the application
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(display, False);
+}
+
+unsigned long NameWindowManager(_XDisplay* display, const std::string& name, TCheckWindow check)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, 0);
+    const Atom checkAtom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window named = check == TCheckWindow::NamesItself ? window : None;
+    XChangeProperty(display, DefaultRootWindow(display), checkAtom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&window), 1);
+    XChangeProperty(display, window, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&named), 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+    XSync(display, False);
+    return window;
 }
 
 void MoveWindow(_XDisplay* display, unsigned long window, int x, int y)

@@ -67,6 +67,12 @@ bool ScreenIsComposited(_XDisplay* display);
 // True while the window exists, whoever made it.
 bool WindowExists(_XDisplay* display, unsigned long window);
 void DestroyWindow(_XDisplay* display, unsigned long window);
+// Makes the root window name a window manager of this name, as a running
+// one does (_NET_SUPPORTING_WM_CHECK naming a window of its _NET_WM_NAME),
+// with no window manager running; the window it names names itself, or, as
+// one left by a window manager that ended, does not. Returns that window.
+enum class TCheckWindow { NamesItself, Stale };
+unsigned long NameWindowManager(_XDisplay* display, const std::string& name, TCheckWindow check);
 // Asks the window manager to close a window, as its close button and Alt+F4
 // do, through the desktop's protocol for it (_NET_CLOSE_WINDOW).
 void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window);
