@@ -7,7 +7,7 @@ TWmAtoms::TWmAtoms(xcb_connection_t* connection) : ewmh_(new xcb_ewmh_connection
     ewmh_->connection = connection;
     // A broken connection has no setup, which xcb_ewmh reads.
     if (xcb_connection_has_error(connection) != 0) return;
-    // The two of the library's round trip asked first, answered last.
+    // Two more go in the library's round trip: asked before its atoms, read after them.
     const std::vector<xcb_intern_atom_cookie_t> others = AskAtoms(connection, {"WM_STATE", "_NET_WM_BYPASS_COMPOSITOR"});
     xcb_intern_atom_cookie_t* asked = xcb_ewmh_init_atoms(connection, ewmh_.get());
     // Failing, the library frees what it holds, and the atoms stay none.
