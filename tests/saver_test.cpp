@@ -439,6 +439,12 @@ TEST(SaverStart, RefusesWhatCannotWork)
     const std::string missing = run(std::string(QUELLET_PATH) + " --window-id 0x7fffff0");
     EXPECT_EQ(missing.rfind("quellet: there is no window 0x7fffff0 on display", 0), 0u) << missing;
     EXPECT_NE(missing.find("status 1\n"), std::string::npos) << missing;
+    // A window of 24 bits whose colours go through a colour map takes no frames.
+    const unsigned long directColour = CreateDirectColourWindow(x.Connection(), 64, 64);
+    ASSERT_NE(directColour, 0u);
+    const std::string mapped = run(std::string(ORLUME_PATH) + " --window-id " + std::to_string(directColour));
+    EXPECT_NE(mapped.find(" has 24-bit colour; the frames need a true-colour visual of 15 bits or more\nstatus 1\n"), std::string::npos)
+        << mapped;
     EXPECT_EQ(run(std::string("env -u DISPLAY ") + ORLUME_PATH + " --root"),
               "orlume: no display to open: DISPLAY is not set\nstatus 1\n");
     const std::string badVariable = run(std::string("env XSCREENSAVER_WINDOW=junk ") + QUELLET_PATH + " --root");

@@ -135,21 +135,37 @@ int FightForPlace(TPlace place, std::chrono::milliseconds over)
     return restacked;
 }
 
-unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
+namespace {
+
+// A window of a visual of this depth and class, out of the window manager's hands, with a colour map of its own; 0 where the
+// server has no such visual.
+Window CreateWindowOfVisual(Display* display, int width, int height, int depth, int visualClass)
 {
     XVisualInfo visual{};
-    if (XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual) == 0) return 0;
+    if (XMatchVisualInfo(display, DefaultScreen(display), depth, visualClass, &visual) == 0) return 0;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual.visual, AllocNone);
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height), 0, 32, InputOutput, visual.visual,
+                                        static_cast<unsigned>(height), 0, depth, InputOutput, visual.visual,
                                         CWOverrideRedirect | CWColormap | CWBackPixel | CWBorderPixel, &attributes);
     XMapWindow(display, window);
     XSync(display, False);
     return window;
+}
+
+} // namespace
+
+unsigned long CreateArgbWindow(_XDisplay* display, int width, int height)
+{
+    return CreateWindowOfVisual(display, width, height, 32, TrueColor);
+}
+
+unsigned long CreateDirectColourWindow(_XDisplay* display, int width, int height)
+{
+    return CreateWindowOfVisual(display, width, height, 24, DirectColor);
 }
 
 void AskTheWindowManagerToClose(_XDisplay* display, unsigned long window)

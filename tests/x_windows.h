@@ -34,6 +34,10 @@ unsigned long CreateShapedWindow(_XDisplay* display, int width, int height, Area
 // framework may make one, transparent until drawn in; returns its id, or 0
 // when the server has no such visual.
 unsigned long CreateArgbWindow(_XDisplay* display, int width, int height);
+// Creates and shows a 24-bit window whose colours go through a colour map
+// of its own (DirectColor), which no window manager frames; returns its id,
+// or 0 when the server has no such visual.
+unsigned long CreateDirectColourWindow(_XDisplay* display, int width, int height);
 void ResizeWindow(_XDisplay* display, unsigned long window, int width, int height);
 void MoveWindow(_XDisplay* display, unsigned long window, int x, int y);
 // Where a window lies inside its parent, or, for RootPosition, on the screen.
