@@ -137,8 +137,9 @@ int FightForPlace(TPlace place, std::chrono::milliseconds over)
 
 namespace {
 
-// A window of a visual of this depth and class, out of the window manager's hands, with a colour map of its own; 0 where the
-// server has no such visual.
+// Shows a window of a visual of this depth and class, out of the window
+// manager's hands, with a colour map of its own; 0 where the server has no
+// such visual.
 Window CreateWindowOfVisual(Display* display, int width, int height, int depth, int visualClass)
 {
     XVisualInfo visual{};
