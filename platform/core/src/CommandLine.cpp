@@ -1,5 +1,7 @@
 #include "platform/CommandLine.h"
 
+#include "platform/Messages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -78,7 +80,7 @@ bool WriteOut(const std::string& text)
 
 } // namespace
 
-TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) {}
+TCommandLine::TCommandLine(TProgramAbout about) : about_(std::move(about)) { SetProgramName(about_.Name); }
 
 std::optional<int> TCommandLine::Read(int argc, char** argv)
 {
@@ -105,7 +107,7 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
         if (name == "help" || name == "version") {
             if (value) return Refuse("option '--" + name + "' takes no value");
             if (WriteOut(name == "help" ? Help() : about_.Name + " " + about_.Version + "\n")) return 0;
-            std::fprintf(stderr, "%s: write error: %s\n", about_.Name.c_str(), std::strerror(errno));
+            Say(std::string("write error: ") + std::strerror(errno));
             return 1;
         }
         const auto own = std::find_if(about_.Options.begin(), about_.Options.end(), [&](const TOption& o) { return o.Name == name; });
@@ -142,7 +144,7 @@ std::optional<int> TCommandLine::Read(int argc, char** argv)
 
 int TCommandLine::Refuse(const std::string& what) const
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more.\n", about_.Name.c_str(), what.c_str(), about_.Name.c_str());
+    Say(what + "\nTry '" + about_.Name + " --help' for more.");
     return 2;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/SaverCommandLine.h"
 
+#include "platform/Messages.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <string_view>
 
@@ -85,31 +87,32 @@ std::optional<int> TSaverCommandLine::RefuseIgnored(const TCommandLine& commandL
     return std::nullopt;
 }
 
-TSaverCommandLine::TReading TSaverCommandLine::Read(const TCommandLine& commandLine)
+TOpening<TSaverRequest> TSaverCommandLine::Read(const TCommandLine& commandLine)
 {
-    if (const std::optional<int> refused = RefuseIgnored(commandLine, {})) return {std::nullopt, *refused};
-    TSaverRequest request;
+    if (const std::optional<int> refused = RefuseIgnored(commandLine, {})) return {nullptr, {}, *refused};
+    auto read = std::make_unique<TSaverRequest>();
+    TSaverRequest& request = *read;
     request.Target = ModeOf(commandLine).Target.value_or(TSaverTarget::GivenWindow);
     request.FrameRate = commandLine.Has("fps") ? TFrameRate::Shown : TFrameRate::Hidden;
     request.DisplayName = commandLine.ValueOf("display").value_or("");
     request.Arguments = commandLine.Arguments();
     if (const auto idle = commandLine.NumberOf("idle")) request.IdleTime = std::chrono::seconds(*idle);
-    if (request.Target != TSaverTarget::GivenWindow) return {request, 0};
+    if (request.Target != TSaverTarget::GivenWindow) return {std::move(read), {}, 0};
     if (const std::optional<std::string> given = commandLine.ValueOf("window-id")) {
         const std::optional<unsigned long> parsed = ParseWindowId(*given);
-        if (!parsed) return {std::nullopt, commandLine.Refuse("'" + *given + "' is not a window id")};
+        if (!parsed) return {nullptr, {}, commandLine.Refuse("'" + *given + "' is not a window id")};
         request.WindowId = *parsed;
     }
     const char* named = std::getenv("XSCREENSAVER_WINDOW");
     if (request.WindowId == 0 && named != nullptr && *named != '\0') {
         const std::optional<unsigned long> parsed = ParseWindowId(named);
         if (!parsed) {
-            std::fprintf(stderr, "%s: XSCREENSAVER_WINDOW names no window: '%s'\n", commandLine.ProgramName().c_str(), named);
-            return {std::nullopt, 1};
+            Say("XSCREENSAVER_WINDOW names no window: '" + std::string(named) + "'");
+            return {nullptr, {}, 1};
         }
         request.WindowId = *parsed;
     }
-    return {request, 0};
+    return {std::move(read), {}, 0};
 }
 
 std::optional<unsigned long> TSaverCommandLine::ParseWindowId(const std::string& text)

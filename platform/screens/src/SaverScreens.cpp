@@ -2,11 +2,11 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/GnomeIdle.h"
+#include "platform/Messages.h"
 #include "platform/SaverCommandLine.h"
 #include "platform/WaylandScreens.h"
 #include "platform/X11Screens.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -21,7 +21,7 @@ TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::strin
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool onWayland =
         request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    return onWayland ? OpenWaylandScreen(request, programName) : OpenX11Screen(request, programName);
+    return onWayland ? OpenWaylandScreen(request) : OpenX11Screen(request, programName);
 }
 
 // The same request without --idle: the overlay it starts, once, now.
@@ -37,11 +37,6 @@ TSaverRequest OnceNow(TSaverRequest request)
     return request;
 }
 
-void Say(const std::string& programName, const std::string& what)
-{
-    if (!what.empty()) std::fprintf(stderr, "%s: %s\n", programName.c_str(), what.c_str());
-}
-
 // The overlay each time the session is idle, until the bus breaks: a
 // failure to show it once (a menu holds the keyboard) is said, and the
 // next idle time tries again.
@@ -50,16 +45,16 @@ int RunWhenIdle(const TSaverRequest& request, const std::string& programName,
 {
     TOpening<TGnomeIdle> watching = TGnomeIdle::Watch(*request.IdleTime);
     if (!watching.Value) {
-        Say(programName, watching.Error);
+        Say(watching.Error);
         return watching.Status;
     }
     const TSaverRequest once = OnceNow(request);
     while (watching.Value->Wait()) {
         TSaverScreenOpening opened = OpenRequested(once, programName);
-        Say(programName, opened.Error);
+        Say(opened.Error);
         if (opened.Value) RunSaverLoop(*opened.Value, newAnimation, pause);
     }
-    Say(programName, watching.Value->Error());
+    Say(watching.Value->Error());
     return 1;
 }
 
@@ -73,11 +68,11 @@ std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std
     // From here on, before any display is opened, the ending signals end the
     // program at once with status 0, whatever it waits on.
     const TEndingSignals signals{EndProgramAtOnce};
-    const TSaverCommandLine::TReading reading = TSaverCommandLine::Read(commandLine);
-    if (!reading.Request) return reading.EndWith;
-    if (reading.Request->IdleTime) return RunWhenIdle(*reading.Request, commandLine.ProgramName(), newAnimation, pause);
-    TSaverScreenOpening opened = OpenRequested(*reading.Request, commandLine.ProgramName());
-    Say(commandLine.ProgramName(), opened.Error);
+    const TOpening<TSaverRequest> reading = TSaverCommandLine::Read(commandLine);
+    if (!reading.Value) return reading.Status;
+    if (reading.Value->IdleTime) return RunWhenIdle(*reading.Value, commandLine.ProgramName(), newAnimation, pause);
+    TSaverScreenOpening opened = OpenRequested(*reading.Value, commandLine.ProgramName());
+    Say(opened.Error);
     if (!opened.Value) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.
     return RunSaverLoop(*opened.Value, newAnimation, pause);

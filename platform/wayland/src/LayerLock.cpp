@@ -105,18 +105,18 @@ private:
 
 } // namespace
 
-TLayerLock::TTaking TLayerLock::Take(TWaylandLayer layer, TTaker taker)
+TOpening<TLayerLock> TLayerLock::Take(TWaylandLayer layer, TTaker taker)
 {
     const bool background = layer == TWaylandLayer::Background;
     const std::string what = background ? "desktop background" : "overlay";
     const std::string socket = SessionSocket();
-    if (socket.empty()) return {nullptr, TEarlier::None, "XDG_RUNTIME_DIR is not set"};
+    if (socket.empty()) return {nullptr, "XDG_RUNTIME_DIR is not set"};
     const std::string path = socket + (background ? ".metaballs-background.lock" : ".metaballs-overlay.lock");
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return {nullptr, TEarlier::None, "cannot open " + path + ": " + std::strerror(errno)};
+    if (fd < 0) return {nullptr, "cannot open " + path + ": " + std::strerror(errno)};
     std::unique_ptr<TLayerLock> lock(new TLayerLock(fd));
     const auto deadline = std::chrono::steady_clock::now() + EndingTime;
-    const auto cannotLock = [&] { return TTaking{nullptr, TEarlier::None, "cannot lock " + path + ": " + std::strerror(errno)}; };
+    const auto cannotLock = [&] { return TOpening<TLayerLock>{nullptr, "cannot lock " + path + ": " + std::strerror(errno), 1}; };
 
     // This start's number, one above the last.
     std::uint64_t number = 0;
@@ -125,12 +125,11 @@ TLayerLock::TTaking TLayerLock::Take(TWaylandLayer layer, TTaker taker)
         if (!held) return cannotLock();
         number = ReadRecord(fd).number + 1;
         if (!WriteRecord(fd, {number, static_cast<std::uint8_t>(taker == TTaker::Stop)}))
-            return {nullptr, TEarlier::None, "cannot write " + path + ": " + std::strerror(errno)};
+            return {nullptr, "cannot write " + path + ": " + std::strerror(errno)};
     }
 
     // The kernel knows the holder: no process id is kept in the file, where
     // it could outlive its process and name another.
-    TEarlier earlier = TEarlier::None;
     pid_t told = 0;
     for (;;) {
         pid_t holder = 0;
@@ -139,21 +138,20 @@ TLayerLock::TTaking TLayerLock::Take(TWaylandLayer layer, TTaker taker)
             if (!held) return cannotLock();
             if (const Record last = ReadRecord(fd); last.number != number) {
                 if (last.stop != 0)
-                    return {nullptr, TEarlier::OvertakenByStop, "the stop command came as this " + what + " started, and ended it"};
-                return {nullptr, TEarlier::OvertakenByStart, "another " + what + " started at the same moment took over"};
+                    return {nullptr, "the stop command came as this " + what + " started, and ended it", 0};
+                return {nullptr, "another " + what + " started at the same moment took over", 0};
             }
-            if (TryLock(fd, HolderByte)) return {std::move(lock), earlier, {}};
+            if (TryLock(fd, HolderByte)) return {std::move(lock), {}, 0};
             if (!Busy(errno)) return cannotLock();
             holder = HolderOf(fd);
         }
-        earlier = TEarlier::Ended;
+        lock->earlier_ = TEarlier::Ended;
         if (holder > 0 && holder != told) {
             kill(holder, SIGTERM);
             told = holder;
         }
         if (std::chrono::steady_clock::now() >= deadline)
-            return {nullptr, TEarlier::StillRunning,
-                    "the " + what + " that runs in the Wayland session '" + SessionName() + "' was told to end, and has not"};
+            return {nullptr, "the " + what + " that runs in the Wayland session '" + SessionName() + "' was told to end, and has not", 1};
         std::this_thread::sleep_for(LookAgain);
     }
 }

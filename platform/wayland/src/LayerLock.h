@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Opening.h"
 #include "platform/WaylandLayerScreen.h"
 
 #include <chrono>
@@ -19,20 +20,16 @@ public:
     // Who asks for the lock: a start of the layer's program, or the stop
     // command, which lets it go again at once.
     enum class TTaker { Start, Stop };
-    // What held the lock before, or what came after this taker.
-    enum class TEarlier { None, Ended, StillRunning, OvertakenByStart, OvertakenByStop };
-    struct TTaking {
-        // None when the lock could not be had, Error saying why: the holder
-        // did not end (Earlier StillRunning), a newer start or stop came
-        // while this one waited (Overtaken...), among others.
-        std::unique_ptr<TLayerLock> Lock;
-        TEarlier Earlier = TEarlier::None;
-        std::string Error;
-    };
+    // Whether another held the lock before, and ended as it was told.
+    enum class TEarlier { None, Ended };
     // How long a holder is given to end once it is told to.
     static constexpr std::chrono::seconds EndingTime{5};
 
-    static TTaking Take(TWaylandLayer layer, TTaker taker);
+    // The lock; or none and why not: status 0 where a newer start or stop
+    // came while this one waited (what was asked for is done), else 1 (the
+    // holder did not end, the file could not be had).
+    static TOpening<TLayerLock> Take(TWaylandLayer layer, TTaker taker);
+    TEarlier Earlier() const { return earlier_; }
     ~TLayerLock();
     TLayerLock(const TLayerLock&) = delete;
     TLayerLock& operator=(const TLayerLock&) = delete;
@@ -40,4 +37,5 @@ public:
 private:
     explicit TLayerLock(int fd) : fd_(fd) {}
     int fd_;
+    TEarlier earlier_ = TEarlier::None;
 };

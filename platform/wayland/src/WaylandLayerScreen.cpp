@@ -7,6 +7,7 @@
 #include "SessionName.h"
 
 #include "platform/Enlarge.h"
+#include "platform/Messages.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -132,7 +133,6 @@ struct TWaylandLayerState {
     bool closedByShell = false;
     // Held for as long as it runs, the session's only one on its layer.
     std::unique_ptr<TLayerLock> lock;
-    std::string programName;
     // On the overlay, the seats whose input ends it.
     TInputEnding ending;
     std::list<TSeatInput> seats;
@@ -489,15 +489,14 @@ void TWaylandLayerState::LookForCover()
     if (coveredBy) return;
     coveredBy = TCoveringProgram::Find(layer);
     if (!coveredBy || hiddenSaid || coveredBy->WhyHidden().empty()) return;
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), coveredBy->WhyHidden().c_str());
+    Say(coveredBy->WhyHidden());
     hiddenSaid = true;
 }
 
-TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TWaylandLayer layer, TWaylandSurfaces surfaces)
+TSaverScreenOpening TWaylandLayerScreen::Open(TWaylandLayer layer, TWaylandSurfaces surfaces)
 {
     std::unique_ptr<TWaylandLayerScreen> screen(new TWaylandLayerScreen());
     TWaylandLayerState& state = *screen->state_;
-    state.programName = programName;
     state.layer = layer;
     state.surfaces = surfaces;
     state.display = wl_display_connect(nullptr);
@@ -517,14 +516,9 @@ TSaverScreenOpening TWaylandLayerScreen::Open(const std::string& programName, TW
         return {nullptr, "the Wayland compositor offers no layer shell (wlr-layer-shell), which the " +
                              std::string(layer == TWaylandLayer::Background ? "desktop's background" : "overlay") + " needs",
                 1};
-    TLayerLock::TTaking taking = TLayerLock::Take(layer, TLayerLock::TTaker::Start);
-    if (!taking.Lock) {
-        // Overtaken by a newer start or the stop command: what was asked for is done.
-        const bool overtaken =
-            taking.Earlier == TLayerLock::TEarlier::OvertakenByStart || taking.Earlier == TLayerLock::TEarlier::OvertakenByStop;
-        return {nullptr, taking.Error, overtaken ? 0 : 1};
-    }
-    state.lock = std::move(taking.Lock);
+    TOpening<TLayerLock> taking = TLayerLock::Take(layer, TLayerLock::TTaker::Start);
+    if (!taking.Value) return {nullptr, taking.Error, taking.Status};
+    state.lock = std::move(taking.Value);
     // The outputs' names, before their windows are titled with them.
     if (state.outputNames != nullptr) {
         for (TWaylandLayerState::Output& output : state.outputs)
@@ -572,16 +566,16 @@ bool TWaylandLayerScreen::OffersLayerShell()
     return answered && offered;
 }
 
-TWaylandLayerScreen::TStopping TWaylandLayerScreen::Stop()
+TSaverScreenOpening TWaylandLayerScreen::Stop()
 {
     bool ended = false;
     for (const TWaylandLayer layer : {TWaylandLayer::Background, TWaylandLayer::Overlay}) {
-        const TLayerLock::TTaking taking = TLayerLock::Take(layer, TLayerLock::TTaker::Stop);
-        if (!taking.Lock) return {1, taking.Error};
-        ended = ended || taking.Earlier != TLayerLock::TEarlier::None;
+        const TOpening<TLayerLock> taking = TLayerLock::Take(layer, TLayerLock::TTaker::Stop);
+        if (!taking.Value) return {nullptr, taking.Error, 1};
+        ended = ended || taking.Value->Earlier() == TLayerLock::TEarlier::Ended;
     }
-    if (!ended) return {1, "no desktop background or overlay runs in the Wayland session '" + SessionName() + "'"};
-    return {0, {}};
+    if (!ended) return {nullptr, "no desktop background or overlay runs in the Wayland session '" + SessionName() + "'", 1};
+    return {nullptr, {}, 0};
 }
 
 int TWaylandLayerScreen::Animations() const { return static_cast<int>(state_->outputs.size()); }
@@ -640,7 +634,7 @@ bool TWaylandLayerScreen::Wait(std::chrono::microseconds duration)
     if (state_->broken) return false;
     const TDispatch dispatched = Dispatch(duration);
     if (dispatched != TDispatch::Broken) return dispatched == TDispatch::Wanted;
-    std::fprintf(stderr, "%s: the Wayland connection to the compositor broke\n", state_->programName.c_str());
+    Say("the Wayland connection to the compositor broke");
     state_->broken = true;
     return false;
 }

@@ -39,6 +39,8 @@ struct TProgramAbout {
 // takes only a whole number in its range.
 class TCommandLine {
 public:
+    // The program's name is the one its messages begin with from now on
+    // (see Messages.h).
     explicit TCommandLine(TProgramAbout about);
 
     // Returns the status to end the program with at once (0 after --help or

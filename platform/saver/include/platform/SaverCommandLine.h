@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CommandLine.h"
+#include "platform/Opening.h"
 
 #include <chrono>
 #include <optional>
@@ -51,15 +52,12 @@ public:
     // The request of a command line that names a window: the window
     // --window-id names or, for --root, the one XSCREENSAVER_WINDOW names or
     // else the root window; or the background or the overlay, which take
-    // neither. When it cannot be read, the status to end with, its reason
-    // already said on standard error: 2 for a malformed id or an option the
-    // mode does not use (of the saver's own, as RefuseIgnored refuses them),
-    // as the command line refuses, 1 for a variable that names no window.
-    struct TReading {
-        std::optional<TSaverRequest> Request;
-        int EndWith = 0;
-    };
-    static TReading Read(const TCommandLine& commandLine);
+    // neither. When it cannot be read, none, and the status to end with,
+    // its reason already said on standard error: 2 for a malformed id or an
+    // option the mode does not use (of the saver's own, as RefuseIgnored
+    // refuses them), as the command line refuses, 1 for a variable that
+    // names no window.
+    static TOpening<TSaverRequest> Read(const TCommandLine& commandLine);
 
     // Returns the window id a command line or XSCREENSAVER_WINDOW gives:
     // decimal, or hexadecimal after 0x, within the 29 bits of X ids.

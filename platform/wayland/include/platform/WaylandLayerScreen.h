@@ -45,24 +45,18 @@ public:
     // by its name runs, also with 1; gives up with status 0 where a newer
     // start of the same kind, or the stop command, came as it started. On
     // the background, a program known to cover it (sway's wallpaper) is
-    // named on standard error, after the program's name, once; no frame is
-    // drawn while it runs.
+    // named on standard error, once; no frame is drawn while it runs.
     // As hosted windows, it needs the compositor's windows (xdg-shell) and
     // the outputs' names (xdg-output) instead of the layer shell, and ends
     // too when the shell closes one of them.
-    static TSaverScreenOpening Open(const std::string& programName, TWaylandLayer layer,
-                                    TWaylandSurfaces surfaces = TWaylandSurfaces::Layers);
+    static TSaverScreenOpening Open(TWaylandLayer layer, TWaylandSurfaces surfaces = TWaylandSurfaces::Layers);
     // Ends the background and the overlay that run in the session, and waits
-    // until they have; the status to end with (0 when one ended) and what to
-    // say, if anything.
+    // until they have: opens nothing, with status 0 when one ended, else 1
+    // and why.
     // True where the compositor WAYLAND_DISPLAY names can be reached and
     // offers the layer shell.
     static bool OffersLayerShell();
-    struct TStopping {
-        int Status = 0;
-        std::string Said;
-    };
-    static TStopping Stop();
+    static TSaverScreenOpening Stop();
     ~TWaylandLayerScreen() override;
 
     // One animation per output, in the order the outputs came.

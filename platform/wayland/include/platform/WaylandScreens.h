@@ -11,4 +11,4 @@
 // background, the end of the background and the overlay that run, which
 // opens nothing: status 0 when one ended, else 1. A window another program
 // owns is X11's alone, and refused here with status 2.
-TSaverScreenOpening OpenWaylandScreen(const TSaverRequest& request, const std::string& programName);
+TSaverScreenOpening OpenWaylandScreen(const TSaverRequest& request);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// What the program says on standard error: each message a line (or lines)
+// after the program's name, which the command line gives once, as the
+// program starts (see TCommandLine), so that no part needs to be told it.
+
+// The name messages begin with, until it is given anew.
+void SetProgramName(std::string name);
+// Says the message after the program's name; nothing for an empty one.
+void Say(const std::string& message);
