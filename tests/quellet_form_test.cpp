@@ -3,6 +3,7 @@
 #include "form_design.h"
 #include "form_fixture.h"
 #include "platform/testing/LiveBitmaps.h"
+#include "platform/testing/SleepWatch.h"
 #include "quellet_viewer.h"
 #include "viewer_behaviour.h"
 
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 using namespace quellet;
 
@@ -91,19 +91,19 @@ TEST_F(QuelletForm, TheBoxsModeShowsFromTheNextFrameEnlargedFourTimes)
 TEST_F(QuelletForm, EscapeDuringThePauseEndsTheLoopAfterItWithoutAnotherFrame)
 {
     std::array<TFastBlob, BlobCount> atProbe{};
-    std::thread presser;
+    bool pressInThePause = false;
+    // Lands while the loop sleeps before the next frame: posted as the
+    // pause begins, it is the first event the loop finds after it.
+    const TSleepWatch pause([&] {
+        if (!pressInThePause) return;
+        pressInThePause = false;
+        QCoreApplication::postEvent(QApplication::focusWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
     Animate([&](int pass) {
         if (pass != 2) return;
         atProbe = BlobSet;
-        // Lands while the loop sleeps before the next frame.
-        // The event is made here, on the interface thread, and only posted from the other.
-        auto* escape = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        presser = std::thread([target = QApplication::focusWidget(), escape] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            QCoreApplication::postEvent(target, escape);
-        });
+        pressInThePause = true;
     });
-    presser.join();
     const auto ended = BlobSet;
     BlobSet = atProbe;
     MoveBlobs();
