@@ -10,8 +10,9 @@
 // below every other window, never focused; their surfaces take no input, so
 // clicks reach the desktop. The overlay's windows are full screen, each on
 // its monitor, over the top bar, with the focus; the overview closes
-// first, so that the first key reaches the overlay, which ends at once. No overlay starts while the screen is locked, and the lock
-// screen always shows above client windows.
+// first, so that the first key reaches the overlay, which ends at once.
+// No overlay starts while the screen is locked, and the lock screen always
+// shows above client windows.
 //
 // The extension stays enabled while the screen is locked (its session
 // modes name the unlock dialog), so that the background's program goes on
@@ -94,13 +95,16 @@ class MetaballsDesktop {
         Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
             'GetConnectionUnixProcessID', new GLib.Variant('(s)', [caller]), new GLib.VariantType('(u)'),
             Gio.DBusCallFlags.NONE, -1, null, (connection, result) => {
+                // The standard error handed over is this method's until _start takes it.
+                let taken = false;
                 try {
                     const [callerPid] = connection.call_finish(result).deepUnpack();
                     const program = GLib.file_read_link(`/proc/${callerPid}/exe`);
+                    taken = true;
                     const pid = this._start(kind, program, args, messages, caller);
                     invocation.return_value(new GLib.Variant('(u)', [pid]));
                 } catch (e) {
-                    if (messages >= 0)
+                    if (!taken && messages >= 0)
                         GLib.close(messages);
                     invocation.return_dbus_error(`${INTERFACE_NAME}.Error.Failed`, e.message);
                 }
@@ -112,15 +116,19 @@ class MetaballsDesktop {
         launcher.setenv(HOSTED_VARIABLE, 'gnome-shell', true);
         if (messages >= 0)
             launcher.take_stderr_fd(messages);
-        const client = Meta.WaylandClient.new(launcher);
-        if (kind === 'overlay')
-            this._clearTheWay();
-        const subprocess = client.spawnv(global.display, [program, ...args]);
-        // The program's ends of its Wayland socket and of the caller's
-        // standard error, which the launcher holds until it is collected:
-        // held, the shell would not see the program's connection end with
-        // it, and would show its last frames until then.
-        launcher.close();
+        let client, subprocess;
+        try {
+            client = Meta.WaylandClient.new(launcher);
+            if (kind === 'overlay')
+                this._clearTheWay();
+            subprocess = client.spawnv(global.display, [program, ...args]);
+        } finally {
+            // The program's ends of its Wayland socket and of the caller's
+            // standard error, which the launcher would hold until it is
+            // collected: held, the shell would not see the program's
+            // connection end with it, and would show its last frames.
+            launcher.close();
+        }
         const pid = Number(subprocess.get_identifier());
         const hosted = new Hosted(kind, client, subprocess);
         this._hosted.add(hosted);
