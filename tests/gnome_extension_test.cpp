@@ -380,15 +380,25 @@ TEST(GnomeWithoutTheExtension, SaysHowToEnableIt)
 }
 
 // --idle on GNOME's Wayland: the overlay after each idle time, through the
-// extension, and a key ends it while the program goes on watching.
+// extension, and a key ends it while the program goes on watching. The
+// overlay keeps the session idle, so that GNOME's own blank and lock,
+// which count the same idle time, come on time over it.
 TEST(GnomeIdle, ShowsTheOverlayAfterEachIdleTime)
 {
     const HostingSession session;
     const GnomeWaylandSession& gnome = session.Gnome();
     const ChildProcess watching = session.Start({QUELLET_PATH, "--overlay", "--idle", "2"});
     const auto framed = OverlayFrame(TFrameKind::Fast);
+    const auto idleFor = [&] {
+        const std::string answer = gnome.Shell("gdbus call --session -d org.gnome.Mutter.IdleMonitor -o /org/gnome/Mutter/IdleMonitor/Core "
+                                               "-m org.gnome.Mutter.IdleMonitor.GetIdletime");
+        return std::chrono::milliseconds(std::stoll(answer.substr(answer.find(' ') + 1)));
+    };
     for (int time = 0; time < 2; ++time) {
         WaitForAnimation(session, framed, watching);
+        const auto shown = idleFor();
+        EXPECT_GE(shown, 2s) << "the overlay showed before the idle time";
+        EXPECT_TRUE(WaitUntil([&] { return idleFor() > shown + 500ms; }, PictureTime)) << "the overlay keeps the session from idling";
         ASSERT_TRUE(gnome.Key("a"));
         EXPECT_TRUE(WaitUntil([&] { return !framed(gnome.Grab()).empty(); }, PictureTime)) << "a key ends overlay " << time;
         EXPECT_TRUE(watching.Running()) << session.Said();
