@@ -76,6 +76,8 @@ TEST_P(Background, DrawsBelowEveryWindowAndEndsOnTerm)
         last = now;
     }
     EXPECT_EQ(changes, 3) << "the background animates";
+    // Its window, its frames and its events on one connection.
+    EXPECT_EQ(ConnectionsOfProcess(x.Connection(), program.Pid()), 1);
     // Of the desktop's type, which compositing managers and desktops read.
     const unsigned long background = FindWindow("Metaballs");
     ASSERT_NE(background, 0u);

@@ -69,6 +69,8 @@ TEST_P(X11Overlay, ShowsOverEveryWindowUntilAKeyAndGivesTheFocusBack)
     const ChildProcess overlay(Overlay(GetParam()), -1, SaidFile(x_));
     WaitForOverlay(GetParam(), overlay);
     EXPECT_FALSE(CursorShows(x_.Connection())) << "a cursor over the overlay";
+    // Its window, its frames and its events on one connection.
+    EXPECT_EQ(ConnectionsOfProcess(x_.Connection(), overlay.Pid()), 1);
     RunCommand("xdotool key space");
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x_);
     // The window manager may settle the focus a moment later.

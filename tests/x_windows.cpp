@@ -245,6 +245,19 @@ std::vector<unsigned long> ClientsWithSharedMemoryAlone(Display* display)
     return found;
 }
 
+int ConnectionsOfProcess(Display* display, int pid)
+{
+    XResClientIdSpec wanted{None, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    if (XResQueryClientIds(display, 1, &wanted, &count, &ids) != Success) return -1;
+    int connections = 0;
+    for (long i = 0; i < count; ++i)
+        if (XResGetClientPid(&ids[i]) == pid) ++connections;
+    XResClientIdsDestroy(count, ids);
+    return connections;
+}
+
 void KillClient(Display* display, unsigned long resourceBase)
 {
     XKillClient(display, resourceBase);

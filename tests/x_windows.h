@@ -87,6 +87,8 @@ void LowerWindow(_XDisplay* display, unsigned long window);
 // The server's clients that hold shared memory segments and no window, by
 // their resource bases: a program's connections for frames alone.
 std::vector<unsigned long> ClientsWithSharedMemoryAlone(_XDisplay* display);
+// How many connections the server has from the process with this id.
+int ConnectionsOfProcess(_XDisplay* display, int pid);
 // Ends a client's connection by the base of its resources, as xkill does.
 void KillClient(_XDisplay* display, unsigned long resourceBase);
 // Holds the whole server for this connection alone, as a client that grabs it does, or lets it go.

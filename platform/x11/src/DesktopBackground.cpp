@@ -19,18 +19,18 @@ public:
     bool Wants(std::size_t animation) const override { return animation < covered_.size() && !covered_[animation]; }
     TEventUse Handle(const xcb_generic_event_t& event) override
     {
+        if (desktop->TakenOver(event)) takenOver_ = true;
         return desktop->Handle(event) ? TEventUse::CoveringChanged : TEventUse::NotTaken;
     }
     // The background covers the whole screen, at its new size too.
     void MonitorsChanged() override { desktop->FitRoot(); }
     void PartsChanged() override;
     bool AnyWanted() const override { return std::find(covered_.begin(), covered_.end(), false) != covered_.end(); }
-    int OtherConnection() const override { return xcb_get_file_descriptor(desktop->Connection()); }
     // Another background took the screen over: this one's window goes.
-    bool OtherEnds(TReading reading) override
+    bool Ended() override
     {
-        return desktop->Ended(reading == TReading::SocketToo ? TDesktopWindow::TReading::SocketToo
-                                                             : TDesktopWindow::TReading::AlreadyRead);
+        if (!takenOver_) desktop->LowerWhenDue();
+        return takenOver_;
     }
     std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return desktop->DueAt(); }
 
@@ -40,6 +40,7 @@ private:
     // to hide it, which is said once.
     std::vector<bool> covered_{false};
     bool hiddenSaid_ = false;
+    bool takenOver_ = false;
 };
 
 void TDesktopPart::PartsChanged()

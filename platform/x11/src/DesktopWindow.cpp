@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "ChildEvents.h"
 #include "DisplayName.h"
 #include "OwnWindow.h"
 #include "WindowManagerName.h"
@@ -26,13 +27,6 @@ constexpr const char* GnomeShell = "GNOME Shell";
 // compositing manager that lets a window over the whole screen draw
 // straight to it (xfwm4's overlays) would show it over every other.
 constexpr std::uint32_t KeepCompositing = 2;
-
-// True for an event that the root window's watch reported, of one of its children.
-template <typename Event> bool OfAChild(const xcb_generic_event_t& event, xcb_window_t root)
-{
-    const auto& of = reinterpret_cast<const Event&>(event);
-    return of.event == root && of.window != root;
-}
 
 } // namespace
 
@@ -97,16 +91,9 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     return {std::move(desktop), {}};
 }
 
-bool TDesktopWindow::Ended(TReading reading)
+void TDesktopWindow::LowerWhenDue()
 {
-    const auto next = [&] {
-        return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
-    };
-    bool taken = false;
-    while (const auto event = next())
-        if (claim_ && claim_->TakenAway(*event)) taken = true;
-    if (!taken && pace_.Due(TRestackPace::TClock::now())) Lower();
-    return taken;
+    if (pace_.Due(TRestackPace::TClock::now())) Lower();
 }
 
 void TDesktopWindow::Lower()

@@ -15,8 +15,9 @@
 // A window of the desktop's own type over the whole screen, for frames shown
 // as the desktop's background: below every other window, on every
 // workspace, in no taskbar or pager, taking no focus and no input, out of
-// the window manager's hands (in them, under GNOME Shell). It is made on a connection of its own, which
-// holds it for as long as the object lives.
+// the window manager's hands (in them, under GNOME Shell). It is made on a
+// connection of its own, which holds it for as long as the object lives and
+// which its frames and its events share.
 class TDesktopWindow {
 public:
     // Makes and shows the window on the display named (empty: the one
@@ -34,15 +35,13 @@ public:
     void FitRoot();
     // Takes an event about one of the root window's other children (their
     // windows shown, moved, restacked or gone), as a watch of the root's
-    // substructure on any connection reports them, wanting the window put
-    // back below one that went beneath it; false for any other event.
+    // substructure reports them, wanting the window put back below one that
+    // went beneath it; false for any other event.
     bool Handle(const xcb_generic_event_t& event);
-    // Reads the events of the window's own connection, those its socket
-    // holds too or only those already read from it, and lowers the window
-    // where that falls due: true once another background has taken over
-    // the screen.
-    enum class TReading { SocketToo, AlreadyRead };
-    bool Ended(TReading reading = TReading::SocketToo);
+    // True for the event that says another background took the screen over.
+    bool TakenOver(const xcb_generic_event_t& event) const { return claim_ && claim_->TakenAway(event); }
+    // Lowers the window where that falls due.
+    void LowerWhenDue();
     // When a lowering falls due, if one is wanted.
     std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 

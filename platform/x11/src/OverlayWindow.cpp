@@ -1,5 +1,6 @@
 #include "OverlayWindow.h"
 
+#include "ChildEvents.h"
 #include "Covering.h"
 #include "DisplayName.h"
 #include "MonitorLayout.h"
@@ -146,60 +147,65 @@ void TOverlayWindow::Restack()
     xcb_flush(connection_);
 }
 
-bool TOverlayWindow::Ended(TReading reading)
+void TOverlayWindow::Handle(const xcb_generic_event_t& event)
 {
-    const auto next = [&] {
-        return Own(reading == TReading::SocketToo ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
-    };
-    while (const auto event = next()) {
-        switch (XCB_EVENT_RESPONSE_TYPE(event)) {
-        case XCB_KEY_PRESS:
-        case XCB_BUTTON_PRESS:
-            ending_.Pressed();
-            break;
-        case XCB_MOTION_NOTIFY: {
-            const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(*event);
-            ending_.PointerMoved(motion.root_x, motion.root_y);
-            break;
-        }
-        case XCB_FOCUS_OUT: {
-            // The keyboard grabbed by another client (a screen locker, a
-            // screensaver framework): it gives way. The focus given to
-            // another window (by a window manager, to a window that came):
-            // taken back.
-            const auto& focus = reinterpret_cast<const xcb_focus_out_event_t&>(*event);
-            if (focus.event != window_) break;
-            if (focus.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
-            else if (focus.mode == XCB_NOTIFY_MODE_NORMAL) pace_.Want();
-            break;
-        }
-        case XCB_LEAVE_NOTIFY: {
-            // The pointer grabbed by another client.
-            const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(*event);
-            if (leave.event == window_ && leave.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
-            break;
-        }
-        case XCB_VISIBILITY_NOTIFY:
-            if (reinterpret_cast<const xcb_visibility_notify_event_t&>(*event).state != XCB_VISIBILITY_UNOBSCURED) pace_.Want();
-            break;
-        case XCB_MAP_NOTIFY: {
-            const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(*event);
-            // Another overlay's, of a start that lost the claim to this one,
-            // ends by itself.
-            if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window) && !claim_->Marked(map.window))
-                ended_ = true;
-            pace_.Want();
-            break;
-        }
-        case XCB_CONFIGURE_NOTIFY:
-        case XCB_CIRCULATE_NOTIFY:
-            pace_.Want();
-            break;
-        default:
-            if (claim_ && claim_->TakenAway(*event)) ended_ = true;
-            break;
-        }
+    switch (event.response_type & XCB_EVENT_RESPONSE_TYPE_MASK) {
+    case XCB_KEY_PRESS:
+    case XCB_BUTTON_PRESS:
+        ending_.Pressed();
+        break;
+    case XCB_MOTION_NOTIFY: {
+        const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
+        ending_.PointerMoved(motion.root_x, motion.root_y);
+        break;
     }
+    case XCB_FOCUS_OUT: {
+        // The keyboard grabbed by another client (a screen locker, a
+        // screensaver framework): it gives way. The focus given to
+        // another window (by a window manager, to a window that came):
+        // taken back.
+        const auto& focus = reinterpret_cast<const xcb_focus_out_event_t&>(event);
+        if (focus.event != window_) break;
+        if (focus.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
+        else if (focus.mode == XCB_NOTIFY_MODE_NORMAL) pace_.Want();
+        break;
+    }
+    case XCB_LEAVE_NOTIFY: {
+        // The pointer grabbed by another client.
+        const auto& leave = reinterpret_cast<const xcb_leave_notify_event_t&>(event);
+        if (leave.event == window_ && leave.mode == XCB_NOTIFY_MODE_GRAB) ended_ = true;
+        break;
+    }
+    case XCB_VISIBILITY_NOTIFY:
+        if (reinterpret_cast<const xcb_visibility_notify_event_t&>(event).state != XCB_VISIBILITY_UNOBSCURED) pace_.Want();
+        break;
+    // The root's children as its substructure tells of them; the same
+    // events of the window itself and of the root, which the frames watch,
+    // say nothing more.
+    case XCB_MAP_NOTIFY: {
+        if (!OfAChild<xcb_map_notify_event_t>(event, root_)) break;
+        const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+        // Another overlay's, of a start that lost the claim to this one,
+        // ends by itself.
+        if (map.window != window_ && map.override_redirect != 0 && ComesOver(map.window) && !claim_->Marked(map.window))
+            ended_ = true;
+        pace_.Want();
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+        if (OfAChild<xcb_configure_notify_event_t>(event, root_)) pace_.Want();
+        break;
+    case XCB_CIRCULATE_NOTIFY:
+        if (OfAChild<xcb_circulate_notify_event_t>(event, root_)) pace_.Want();
+        break;
+    default:
+        if (claim_ && claim_->TakenAway(event)) ended_ = true;
+        break;
+    }
+}
+
+bool TOverlayWindow::Ended()
+{
     if (!ended_ && pace_.Due(TRestackPace::TClock::now())) Restack();
     return ended_ || ending_.Ended();
 }

@@ -25,7 +25,8 @@
 // and the pointer's input reach it, not the windows below, for it has the
 // focus and lies over them all. It is made on a connection of its own,
 // which holds it and the screen's overlay claim for as long as the object
-// lives; the focus goes back to where it was.
+// lives and which its frames and its events share; the focus goes back to
+// where it was.
 class TOverlayWindow {
 public:
     // How long a keyboard or pointer that another client holds is waited
@@ -46,15 +47,17 @@ public:
     xcb_window_t Window() const { return window_; }
     // Gives the window the root window's size again, after the screen's changed.
     void FitRoot();
-    // Reads the events of the window's own connection, those its socket
-    // holds too or only those already read from it, and raises the window
-    // or takes the focus back where that falls due: true once they end the
-    // overlay (the first input; another overlay taking over the screen; the
-    // keyboard or the pointer grabbed by another client, or a window out of
-    // the window manager's hands shown over a whole monitor: a screen
-    // locker's or another screensaver's, to which it gives way).
-    enum class TReading { SocketToo, AlreadyRead };
-    bool Ended(TReading reading = TReading::SocketToo);
+    // Takes an event of the window's connection: the input, the focus,
+    // the grabs, the claim, and the root's other children shown or
+    // restacked.
+    void Handle(const xcb_generic_event_t& event);
+    // Raises the window or takes the focus back where that falls due: true
+    // once the events taken end the overlay (the first input; another
+    // overlay taking over the screen; the keyboard or the pointer grabbed
+    // by another client, or a window out of the window manager's hands
+    // shown over a whole monitor: a screen locker's or another
+    // screensaver's, to which it gives way).
+    bool Ended();
     // When a raise or a taking back of the focus falls due, if one is wanted.
     std::optional<TRestackPace::TClock::time_point> DueAt() const { return pace_.DueAt(); }
 

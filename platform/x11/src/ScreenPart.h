@@ -25,8 +25,7 @@ public:
     void MonitorsChanged() override {}
     void PartsChanged() override {}
     bool AnyWanted() const override { return true; }
-    int OtherConnection() const override { return -1; }
-    bool OtherEnds(TReading) override { return false; }
+    bool Ended() override { return false; }
     std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return std::nullopt; }
 
 protected:

@@ -14,8 +14,11 @@ constexpr std::size_t BandsInFlight = 2;
 TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
                                        unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows)
 {
-    TOpening<TWindowFrames> frames = TWindowFrames::Open(request.DisplayName, window, TFrameTransports::SharedMemoryOrConnection,
-                                                         TWindowEvents::Watched, BandsInFlight, maker);
+    constexpr TFrameTransports Transports = TFrameTransports::SharedMemoryOrConnection;
+    TOpening<TWindowFrames> frames =
+        maker != nullptr
+            ? TWindowFrames::OpenOn(maker, DisplayToOpen(request.DisplayName), window, Transports, TWindowEvents::Watched, BandsInFlight)
+            : TWindowFrames::Open(request.DisplayName, window, Transports, TWindowEvents::Watched, BandsInFlight);
     if (!frames.Value) return {nullptr, std::move(frames.Error), frames.Status};
     std::unique_ptr<TShownScreen> screen(new TShownScreen(std::move(part)));
     screen->show_.emplace(std::move(frames.Value),

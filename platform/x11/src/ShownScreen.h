@@ -16,8 +16,9 @@
 class TShownScreen final : public TSaverScreen {
 public:
     // The screen that shows the request's frames in this window (0: the
-    // root) on the display it names, made by the maker's connection where
-    // the part made it, or why the window cannot be had (status 1).
+    // root) on the display it names: on the connection that made it where
+    // the part made it (the part holds that connection), or else on one of
+    // the frames' own; or why the window cannot be had (status 1).
     static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
                                     unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows);
 

@@ -80,21 +80,37 @@ TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsi
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
     const TScreenConnection opened = ConnectToScreen(shown);
-    xcb_connection_t* connection = opened.Connection;
-    std::unique_ptr<TWindowFrames> frames(new TWindowFrames(connection, window, events));
+    std::unique_ptr<TWindowFrames> frames(new TWindowFrames(opened.Connection, window, events));
+    frames->owned_.reset(opened.Connection);
     if (opened.Screen == nullptr) return {nullptr, opened.Error};
-    if (window == 0) frames->window_ = window = opened.Screen->root;
+    if (window == 0) frames->window_ = opened.Screen->root;
+    return Prepare(std::move(frames), shown, transports, inFlight);
+}
 
-    // Watched before its attributes are read, so that a window which goes in
-    // between still sends its DestroyNotify. Several programs may watch a
-    // window's size and exposure; this takes nothing from its owner.
-    if (events == TWindowEvents::Watched) {
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+TOpening<TWindowFrames> TWindowFrames::OpenOn(xcb_connection_t* connection, const std::string& shown, unsigned long window,
+                                              TFrameTransports transports, TWindowEvents events, std::size_t inFlight)
+{
+    if (xcb_connection_has_error(connection) != 0) return {nullptr, "the X11 connection to display '" + shown + "' broke"};
+    return Prepare(std::unique_ptr<TWindowFrames>(new TWindowFrames(connection, window, events)), shown, transports, inFlight);
+}
+
+TOpening<TWindowFrames> TWindowFrames::Prepare(std::unique_ptr<TWindowFrames> frames, const std::string& shown,
+                                               TFrameTransports transports, std::size_t inFlight)
+{
+    xcb_connection_t* connection = frames->connection_;
+    const auto window = static_cast<xcb_window_t>(frames->window_);
+    const auto attributes = Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!attributes) return {nullptr, "there is no window " + Hex(window) + " on display '" + shown + "'"};
+    // Watched before its geometry is read, so that a window which goes in
+    // between still sends its DestroyNotify, or has no geometry. Several
+    // programs may watch a window's size and exposure; this takes nothing
+    // from its owner, nor from what this connection watched of it before.
+    if (frames->events_ == TWindowEvents::Watched) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
     }
-    const auto attributes = Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
     const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (!attributes || !geometry) return {nullptr, "there is no window " + Hex(window) + " on display '" + shown + "'"};
+    if (!geometry) return {nullptr, "there is no window " + Hex(window) + " on display '" + shown + "'"};
     const std::optional<TPixelLayout> layout = LayoutOf(connection, attributes->visual, geometry->depth);
     if (!layout)
         return {nullptr, "window " + Hex(window) + " has " + std::to_string(geometry->depth) +
@@ -134,8 +150,9 @@ TWindowFrames::~TWindowFrames()
         xcb_flush(connection_);
     }
     segments_.clear();
-    xcb_disconnect(connection_);
 }
+
+void TWindowFrames::TDisconnect::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 
 bool TWindowFrames::ShareMemory(std::size_t count)
 {

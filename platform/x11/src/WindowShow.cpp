@@ -1,5 +1,6 @@
 #include "WindowShow.h"
 
+#include "EventMask.h"
 #include "MonitorLayout.h"
 #include "Monitors.h"
 
@@ -36,8 +37,7 @@ void TWindowShow::WatchAncestors()
         // Several programs may watch a window's structure; this takes nothing
         // from its owner. The root's substructure tells of the other windows.
         const bool others = setting_.OtherWindows == TOtherWindows::Watched && tree->parent == root;
-        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | (others ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0);
-        xcb_change_window_attributes(connection_, tree->parent, XCB_CW_EVENT_MASK, &mask);
+        WatchEvents(connection_, tree->parent, XCB_EVENT_MASK_STRUCTURE_NOTIFY | (others ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0));
         ancestors_.push_back(tree->parent);
         at = tree->parent;
     }
@@ -69,7 +69,6 @@ void TWindowShow::FindVisibleArea()
 bool TWindowShow::EventsHeld()
 {
     if (!pending_) pending_ = Own(xcb_poll_for_queued_event(connection_));
-    if (hooks_.OtherEnds(TWindowShowHooks::TReading::AlreadyRead)) gone_ = true;
     return pending_ != nullptr || gone_;
 }
 
@@ -120,9 +119,6 @@ void TWindowShow::DrawFrameRate()
 void TWindowShow::HandleEvents()
 {
     const auto window = static_cast<xcb_window_t>(frames_->Window());
-    // Read at every turn, not only once the wait saw it readable: at a pause
-    // of 0 the wait returns before it polls.
-    if (hooks_.OtherEnds(TWindowShowHooks::TReading::SocketToo)) gone_ = true;
     while (!gone_) {
         const auto event = pending_ ? std::move(pending_) : Own(xcb_poll_for_event(connection_));
         if (!event) break;
@@ -173,6 +169,9 @@ void TWindowShow::HandleEvents()
             break;
         }
     }
+    // Read at every turn, not only once the wait saw the socket readable: at
+    // a pause of 0 the wait returns before it polls.
+    if (hooks_.Ended()) gone_ = true;
     // A server that ends destroys every window before it closes the
     // connections: a window gone is told apart from a display gone by one
     // more round trip.
@@ -219,8 +218,7 @@ bool TWindowShow::Wait(std::chrono::microseconds duration)
         if (const auto due = hooks_.DueAt(); due && (!until || *due < *until)) until = due;
         const auto wait = until ? std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count(), 0) : 0;
         const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-        const int other = hooks_.OtherConnection();
-        pollfd connections[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {other, POLLIN, 0}};
-        ppoll(connections, other >= 0 ? 2 : 1, until ? &timeout : nullptr, nullptr);
+        pollfd connection{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ppoll(&connection, 1, until ? &timeout : nullptr, nullptr);
     }
 }

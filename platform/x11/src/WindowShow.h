@@ -22,7 +22,7 @@
 enum class TEventUse { NotTaken, CoveringChanged };
 
 // What a screen adds to the show of its window: events of its own, parts
-// that nothing shows, and a connection of its own to wait on.
+// that nothing shows, and what falls due as it waits.
 class TWindowShowHooks {
 public:
     virtual ~TWindowShowHooks() = default;
@@ -32,13 +32,10 @@ public:
     // The parts were found again, or the windows over them changed.
     virtual void PartsChanged() = 0;
     virtual bool AnyWanted() const = 0;
-    // A connection of its own whose events the wait takes too, or -1.
-    virtual int OtherConnection() const = 0;
-    // Reads the other connection's events, those its socket holds too or
-    // only those read already, and does what falls due: true when they end
-    // the show. Called at every turn of the wait, whatever the pace.
-    enum class TReading { SocketToo, AlreadyRead };
-    virtual bool OtherEnds(TReading reading) = 0;
+    // Does what falls due, once the events read so far are handled: true
+    // when the events handled end the show. Called at every turn of the
+    // wait, whatever the pace.
+    virtual bool Ended() = 0;
     // The moment something falls due that the wait must wake for, if any.
     virtual std::optional<std::chrono::steady_clock::time_point> DueAt() const = 0;
 
@@ -124,7 +121,6 @@ private:
     // An event that came in with an answer after the events were read: the
     // connection has it already, so no wait on its socket would see it.
     ReplyOf<xcb_generic_event_t> pending_ = Own<xcb_generic_event_t>(nullptr);
-    // The other connection has something to read, as the wait saw.
     int monitorsChanged_ = 0;
     bool coveringChanged_ = false;
     bool cleared_ = false;

@@ -5,19 +5,19 @@
 
 namespace {
 
-// The overlay's window, whose own connection has the input that ends it.
+// The overlay's window, whose events have the input that ends it.
 class TOverlayPart final : public TScreenPart {
 public:
     std::unique_ptr<TOverlayWindow> overlay;
 
     // The overlay covers the whole screen, at its new size too.
     void MonitorsChanged() override { overlay->FitRoot(); }
-    int OtherConnection() const override { return xcb_get_file_descriptor(overlay->Connection()); }
-    bool OtherEnds(TReading reading) override
+    TEventUse Handle(const xcb_generic_event_t& event) override
     {
-        return overlay->Ended(reading == TReading::SocketToo ? TOverlayWindow::TReading::SocketToo
-                                                             : TOverlayWindow::TReading::AlreadyRead);
+        overlay->Handle(event);
+        return TEventUse::NotTaken;
     }
+    bool Ended() override { return overlay->Ended(); }
     std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return overlay->DueAt(); }
 };
 

@@ -27,8 +27,8 @@ enum class TFrameTransports { SharedMemoryOnly, SharedMemoryOrConnection };
 enum class TWindowEvents { Ignored, Watched };
 
 
-// Puts frames into one X window on a connection of its own, the one way
-// frames reach an X server. A frame is converted once to the window's
+// Puts frames into one X window, on a connection of its own or on the one
+// that made the window, the one way frames reach an X server. A frame is converted once to the window's
 // pixels (any true-colour visual of 15 bits or more), then enlarged into
 // bands of at most a mebibyte, each straight into a segment shared with the
 // server while the server may still be reading the others. A segment is
@@ -52,6 +52,13 @@ public:
     // share memory with this process.
     static TOpening<TWindowFrames> Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
                                         TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr);
+    // The same on a connection the caller holds to the display shown (its
+    // name in messages), such as the one that made the window: it outlives
+    // the frames, which leave it open, and the events watched stay the
+    // caller's to read. The events watched add to those the connection
+    // takes of the window already.
+    static TOpening<TWindowFrames> OpenOn(xcb_connection_t* connection, const std::string& shown, unsigned long window,
+                                          TFrameTransports transports, TWindowEvents events, std::size_t inFlight);
     ~TWindowFrames();
     TWindowFrames(const TWindowFrames&) = delete;
     TWindowFrames& operator=(const TWindowFrames&) = delete;
@@ -96,7 +103,15 @@ private:
         unsigned int fence = 0;
     };
 
+    // Ends a connection the frames opened themselves.
+    struct TDisconnect {
+        void operator()(xcb_connection_t* connection) const;
+    };
+
     TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events);
+    // Looks the window up and readies the frames for it.
+    static TOpening<TWindowFrames> Prepare(std::unique_ptr<TWindowFrames> frames, const std::string& shown,
+                                           TFrameTransports transports, std::size_t inFlight);
     // Maps and attaches this many segments; false, keeping none, when the server refuses them.
     bool ShareMemory(std::size_t count);
     // Waits until the server is done with the segment.
@@ -117,6 +132,8 @@ private:
     void SendOrHold();
     void Send(std::chrono::steady_clock::time_point now);
 
+    // The connection opened for the frames alone, if they opened it.
+    std::unique_ptr<xcb_connection_t, TDisconnect> owned_;
     xcb_connection_t* connection_;
     unsigned long window_;
     TWindowEvents events_;
