@@ -4,7 +4,6 @@
 #include "MonitorLayout.h"
 #include "Monitors.h"
 
-#include <poll.h>
 #include <xcb/xcb_event.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@ TWindowShow::TWindowShow(std::unique_ptr<TWindowFrames> frames, TSetting setting
 {
     WatchAncestors();
     monitorsChanged_ = WatchMonitors(connection_, Root());
+    wait_.Add(xcb_get_file_descriptor(connection_));
 }
 
 void TWindowShow::NoteBrokenConnection()
@@ -216,9 +216,6 @@ bool TWindowShow::Wait(std::chrono::microseconds duration)
         std::optional<Clock::time_point> until;
         if (wanted) until = deadline;
         if (const auto due = hooks_.DueAt(); due && (!until || *due < *until)) until = due;
-        const auto wait = until ? std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count(), 0) : 0;
-        const timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-        pollfd connection{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ppoll(&connection, 1, until ? &timeout : nullptr, nullptr);
+        wait_.Until(until);
     }
 }

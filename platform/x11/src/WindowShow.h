@@ -2,6 +2,7 @@
 
 #include "XcbReply.h"
 
+#include "EventWait.h"
 #include "FrameRateOverlay.h"
 #include "platform/Bitmap.h"
 #include "platform/Enlarge.h"
@@ -131,4 +132,5 @@ private:
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     TFrameRateOverlay overlay_{TFrameRateOverlay::TClock::now()};
+    TEventWait wait_;
 };
