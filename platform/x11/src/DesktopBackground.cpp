@@ -14,7 +14,12 @@ namespace {
 // The background's window, what covers it, and the takeover by another.
 class TDesktopPart final : public TScreenPart {
 public:
-    std::unique_ptr<TDesktopWindow> desktop;
+    TDesktopPart(std::unique_ptr<TDesktopWindow> desktop, std::string programName)
+        : desktop(std::move(desktop)), programName_(std::move(programName))
+    {
+    }
+
+    const std::unique_ptr<TDesktopWindow> desktop;
 
     bool Wants(std::size_t animation) const override { return animation < covered_.size() && !covered_[animation]; }
     TEventUse Handle(const xcb_generic_event_t& event) override
@@ -24,7 +29,7 @@ public:
     }
     // The background covers the whole screen, at its new size too.
     void MonitorsChanged() override { desktop->FitRoot(); }
-    void PartsChanged() override;
+    void PartsChanged(const TShownAreas& areas) override;
     bool AnyWanted() const override { return std::find(covered_.begin(), covered_.end(), false) != covered_.end(); }
     // Another background took the screen over: this one's window goes.
     bool Ended() override
@@ -38,29 +43,28 @@ private:
     // Each animation whose part other windows cover whole: it rests until
     // some of it shows again. Whether a desktop program's window was said
     // to hide it, which is said once.
+    std::string programName_;
     std::vector<bool> covered_{false};
     bool hiddenSaid_ = false;
     bool takenOver_ = false;
 };
 
-void TDesktopPart::PartsChanged()
+void TDesktopPart::PartsChanged(const TShownAreas& areas)
 {
-    const TWindowShow& show = Show();
-    const std::vector<TArea>& areas = show.Areas();
     const std::size_t coveredBefore = static_cast<std::size_t>(std::count(covered_.begin(), covered_.end(), true));
-    covered_.assign(areas.size(), false);
-    xcb_connection_t* connection = show.Connection();
-    const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, desktop->Atoms(), show.Root(), desktop->Window());
+    covered_.assign(areas.Animations.size(), false);
+    xcb_connection_t* connection = desktop->Connection();
+    const std::vector<Covering::TWindowOver> over = Covering::WindowsOver(connection, desktop->Atoms(), desktop->Root(), desktop->Window());
     std::vector<TArea> rectangles;
     for (const Covering::TWindowOver& window : over) rectangles.insert(rectangles.end(), window.Areas.begin(), window.Areas.end());
-    for (std::size_t animation = 0; animation < areas.size(); ++animation)
-        covered_[animation] = MonitorLayout::Uncovered(Intersection(areas[animation], show.Visible()), rectangles).empty();
+    for (std::size_t animation = 0; animation < areas.Animations.size(); ++animation)
+        covered_[animation] = MonitorLayout::Uncovered(Intersection(areas.Animations[animation], areas.Visible), rectangles).empty();
     // What covers it is looked into only as more gets covered: it takes round trips for every window over it.
     if (hiddenSaid_ || static_cast<std::size_t>(std::count(covered_.begin(), covered_.end(), true)) <= coveredBefore) return;
     for (const Covering::TWindowOver& window : over) {
         const std::string program = Covering::DesktopProgramOf(connection, desktop->Atoms(), window.Window);
         if (program.empty()) continue;
-        std::fprintf(stderr, "%s: %s\n", show.ProgramName().c_str(), Covering::WhyHidden(program).c_str());
+        std::fprintf(stderr, "%s: %s\n", programName_.c_str(), Covering::WhyHidden(program).c_str());
         hiddenSaid_ = true;
         return;
     }
@@ -70,10 +74,9 @@ void TDesktopPart::PartsChanged()
 
 TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const std::string& programName)
 {
-    auto part = std::make_unique<TDesktopPart>();
     TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
     if (!desktop.Value) return {nullptr, std::move(desktop.Error), desktop.Status};
-    part->desktop = std::move(desktop.Value);
+    auto part = std::make_unique<TDesktopPart>(std::move(desktop.Value), programName);
     const xcb_window_t window = part->desktop->Window();
     xcb_connection_t* maker = part->desktop->Connection();
     return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Watched);

@@ -30,6 +30,7 @@ public:
 
     xcb_connection_t* Connection() const { return connection_; }
     xcb_window_t Window() const { return window_; }
+    xcb_window_t Root() const { return root_; }
     const TWmAtoms& Atoms() const { return atoms_; }
     // Gives the window the root window's size again, after the screen's changed.
     void FitRoot();

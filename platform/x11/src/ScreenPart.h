@@ -17,20 +17,12 @@ public:
     TScreenPart(const TScreenPart&) = delete;
     TScreenPart& operator=(const TScreenPart&) = delete;
 
-    // The show, once it is there; it goes before the part.
-    void Attach(TWindowShow& show) { show_ = &show; }
     virtual bool Wants(std::size_t) const { return true; }
 
     TEventUse Handle(const xcb_generic_event_t&) override { return TEventUse::NotTaken; }
     void MonitorsChanged() override {}
-    void PartsChanged() override {}
+    void PartsChanged(const TShownAreas&) override {}
     bool AnyWanted() const override { return true; }
     bool Ended() override { return false; }
     std::optional<std::chrono::steady_clock::time_point> DueAt() const override { return std::nullopt; }
-
-protected:
-    TWindowShow& Show() const { return *show_; }
-
-private:
-    TWindowShow* show_ = nullptr;
 };

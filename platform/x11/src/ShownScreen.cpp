@@ -20,11 +20,6 @@ TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const 
             ? TWindowFrames::OpenOn(maker, DisplayToOpen(request.DisplayName), window, Transports, TWindowEvents::Watched, BandsInFlight)
             : TWindowFrames::Open(request.DisplayName, window, Transports, TWindowEvents::Watched, BandsInFlight);
     if (!frames.Value) return {nullptr, std::move(frames.Error), frames.Status};
-    std::unique_ptr<TShownScreen> screen(new TShownScreen(std::move(part)));
-    screen->show_.emplace(std::move(frames.Value),
-                          TWindowShow::TSetting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows},
-                          *screen->part_);
-    screen->part_->Attach(*screen->show_);
-    screen->show_->FindParts();
-    return {std::move(screen), {}, 0};
+    TWindowShow::TSetting setting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows};
+    return {std::unique_ptr<TShownScreen>(new TShownScreen(std::move(part), std::move(frames.Value), std::move(setting))), {}, 0};
 }

@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <string>
-#include <optional>
 
 // One of the saver's X11 screens: the show of its frames in a window, with
 // what its part adds.
@@ -22,18 +21,21 @@ public:
     static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
                                     unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows);
 
-    int Animations() const override { return show_->Animations(); }
+    int Animations() const override { return show_.Animations(); }
     bool Wants(int animation) const override
     {
         return animation >= 0 && animation < Animations() && part_->Wants(static_cast<std::size_t>(animation));
     }
-    void Present(const TBitmap& frame, int animation) override { show_->Present(frame, animation); }
-    bool Wait(std::chrono::microseconds duration) override { return show_->Wait(duration); }
-    bool Broken() const override { return show_->Broken(); }
+    void Present(const TBitmap& frame, int animation) override { show_.Present(frame, animation); }
+    bool Wait(std::chrono::microseconds duration) override { return show_.Wait(duration); }
+    bool Broken() const override { return show_.Broken(); }
 
 private:
-    explicit TShownScreen(std::unique_ptr<TScreenPart> part) : part_(std::move(part)) {}
+    TShownScreen(std::unique_ptr<TScreenPart> part, std::unique_ptr<TWindowFrames> frames, TWindowShow::TSetting setting)
+        : part_(std::move(part)), show_(std::move(frames), std::move(setting), *part_)
+    {
+    }
     // The part goes after the show.
     std::unique_ptr<TScreenPart> part_;
-    std::optional<TWindowShow> show_;
+    TWindowShow show_;
 };

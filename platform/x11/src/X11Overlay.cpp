@@ -8,7 +8,9 @@ namespace {
 // The overlay's window, whose events have the input that ends it.
 class TOverlayPart final : public TScreenPart {
 public:
-    std::unique_ptr<TOverlayWindow> overlay;
+    explicit TOverlayPart(std::unique_ptr<TOverlayWindow> overlay) : overlay(std::move(overlay)) {}
+
+    const std::unique_ptr<TOverlayWindow> overlay;
 
     // The overlay covers the whole screen, at its new size too.
     void MonitorsChanged() override { overlay->FitRoot(); }
@@ -25,10 +27,9 @@ public:
 
 TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request, const std::string& programName)
 {
-    auto part = std::make_unique<TOverlayPart>();
     TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName, programName);
     if (!overlay.Value) return {nullptr, std::move(overlay.Error), overlay.Status};
-    part->overlay = std::move(overlay.Value);
+    auto part = std::make_unique<TOverlayPart>(std::move(overlay.Value));
     const xcb_window_t window = part->overlay->Window();
     xcb_connection_t* maker = part->overlay->Connection();
     return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Unwatched);
