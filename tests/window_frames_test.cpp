@@ -94,6 +94,25 @@ TEST_F(Frames, GoNoMoreThanTheSegmentsWhileTheServerIsHeldBack)
     EXPECT_EQ(WhatIsWrongWithWindow(last), "");
 }
 
+// Frames whose caller keeps what it shows keep nothing of their own, not
+// even a frame that went whole into a segment: none to copy out, and none
+// put again over what the window shows.
+TEST_F(Frames, KeepNoneWhereTheCallerKeepsItsOwn)
+{
+    const TOpening<TWindowFrames> own =
+        TWindowFrames::Open({}, window_, TFrameTransports::SharedMemoryOnly, TWindowEvents::Ignored, InFlight, nullptr, TLastFrame::CallersOwn);
+    ASSERT_TRUE(own.Value) << own.Error;
+    const std::vector<TPixel> frame = Painted(0x400000);
+    ASSERT_TRUE(own.Value->Put(frame.data(), Side, Side, {1, 0, 0}, {0, 0, Side, Side}));
+    std::vector<TPixel> copy(frame.size());
+    EXPECT_FALSE(own.Value->CopyLast(copy.data()));
+    const std::vector<TPixel> flat = Flat(0x123456);
+    own.Value->Fill({{0, 0, Side, Side}}, flat.front());
+    EXPECT_TRUE(own.Value->PutAgain());
+    own.Value->Settle();
+    EXPECT_EQ(WhatIsWrongWithWindow(flat), "");
+}
+
 // A frame that went whole into a segment is kept there, not copied: it is
 // still the frame kept when puts of part of it, and of all of it, have come
 // round to that segment again; and a new frame replaces it wherever it went,

@@ -26,18 +26,15 @@ void TShownFrames::Clear(const TShownAreas& areas)
 void TShownFrames::Draw(const TPixel* frame, std::size_t animation, const TShownAreas& areas)
 {
     if ((frame == nullptr && frameWidth_ == 0) || animation >= areas.Animations.size()) return;
-    kept_.resize(areas.Animations.size() > 1 ? areas.Animations.size() : 0);
+    kept_.resize(areas.Animations.size());
     if (!cleared_) Clear(areas);
     const TFramePlacement placement = PlacementIn(areas.Animations[animation]);
     const TArea shownArea = Intersection(areas.Animations[animation], areas.Visible);
-    if (frame != nullptr) {
-        frames_->Put(frame, frameWidth_, frameHeight_, placement, shownArea);
-        if (!kept_.empty()) kept_[animation].assign(frame, frame + static_cast<std::size_t>(frameWidth_) * frameHeight_);
-    } else if (kept_.empty()) {
-        frames_->PutAgain(placement, shownArea);
-    } else if (!kept_[animation].empty()) {
-        frames_->Put(kept_[animation].data(), frameWidth_, frameHeight_, placement, shownArea);
-    }
+    std::vector<TPixel>& kept = kept_[animation];
+    const std::size_t pixels = static_cast<std::size_t>(frameWidth_) * frameHeight_;
+    if (frame != nullptr) kept.assign(frame, frame + pixels);
+    // A frame kept at another size than the frames' now is not drawn again.
+    if (kept.size() == pixels) frames_->Put(kept.data(), frameWidth_, frameHeight_, placement, shownArea);
     if (frameRate_ == TFrameRate::Shown && animation == 0) DrawFrameRate(areas);
     // One round trip a frame: the requests of a frame never pile up past what
     // the server has taken, however large the window.

@@ -13,8 +13,8 @@
 // What a window shows of its animations: each one's frame in its part, at
 // the largest whole-number scale that fits, centred, in sharp blocks, black
 // around the frames in what the screen can show, and the `--fps` overlay
-// in the first one's corner. Each animation's last frame is kept, to draw
-// again as the parts change.
+// in the first one's corner. Each animation's last frame is kept here, and
+// here alone (the presenter keeps none), to draw again as the parts change.
 class TShownFrames {
 public:
     TShownFrames(std::unique_ptr<TWindowFrames> frames, TFrameRate frameRate);
@@ -39,8 +39,7 @@ private:
 
     std::unique_ptr<TWindowFrames> frames_;
     TFrameRate frameRate_;
-    // Each animation's last frame, kept to draw again when there are
-    // several (one is the presenter's to keep).
+    // Each animation's last frame, none until it has one.
     std::vector<std::vector<TPixel>> kept_;
     bool cleared_ = false;
     // The frames' size; none until the first is shown.

@@ -15,10 +15,13 @@ TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const 
                                        unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows)
 {
     constexpr TFrameTransports Transports = TFrameTransports::SharedMemoryOrConnection;
+    constexpr TWindowEvents Events = TWindowEvents::Watched;
+    // The show keeps each animation's last frame itself.
+    constexpr TLastFrame LastFrame = TLastFrame::CallersOwn;
     TOpening<TWindowFrames> frames =
         maker != nullptr
-            ? TWindowFrames::OpenOn(maker, DisplayToOpen(request.DisplayName), window, Transports, TWindowEvents::Watched, BandsInFlight)
-            : TWindowFrames::Open(request.DisplayName, window, Transports, TWindowEvents::Watched, BandsInFlight);
+            ? TWindowFrames::OpenOn(maker, DisplayToOpen(request.DisplayName), window, Transports, Events, BandsInFlight, LastFrame)
+            : TWindowFrames::Open(request.DisplayName, window, Transports, Events, BandsInFlight, nullptr, LastFrame);
     if (!frames.Value) return {nullptr, std::move(frames.Error), frames.Status};
     TWindowShow::TSetting setting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows};
     return {std::unique_ptr<TShownScreen>(new TShownScreen(std::move(part), std::move(frames.Value), std::move(setting))), {}, 0};

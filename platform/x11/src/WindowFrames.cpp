@@ -70,7 +70,8 @@ std::string Hex(unsigned long id)
 } // namespace
 
 TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
-                                            TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker)
+                                            TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker,
+                                            TLastFrame lastFrame)
 {
     if (maker != nullptr) {
         if (xcb_connection_has_error(maker) != 0) return {nullptr, "the toolkit's connection has broken"};
@@ -80,7 +81,7 @@ TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsi
     const std::string shown = DisplayToOpen(displayName);
     if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set"};
     const TScreenConnection opened = ConnectToScreen(shown);
-    std::unique_ptr<TWindowFrames> frames(new TWindowFrames(opened.Connection, window, events));
+    std::unique_ptr<TWindowFrames> frames(new TWindowFrames(opened.Connection, window, events, lastFrame));
     frames->owned_.reset(opened.Connection);
     if (opened.Screen == nullptr) return {nullptr, opened.Error};
     if (window == 0) frames->window_ = opened.Screen->root;
@@ -88,10 +89,12 @@ TOpening<TWindowFrames> TWindowFrames::Open(const std::string& displayName, unsi
 }
 
 TOpening<TWindowFrames> TWindowFrames::OpenOn(xcb_connection_t* connection, const std::string& shown, unsigned long window,
-                                              TFrameTransports transports, TWindowEvents events, std::size_t inFlight)
+                                              TFrameTransports transports, TWindowEvents events, std::size_t inFlight,
+                                              TLastFrame lastFrame)
 {
     if (xcb_connection_has_error(connection) != 0) return {nullptr, "the X11 connection to display '" + shown + "' broke"};
-    return Prepare(std::unique_ptr<TWindowFrames>(new TWindowFrames(connection, window, events)), shown, transports, inFlight);
+    return Prepare(std::unique_ptr<TWindowFrames>(new TWindowFrames(connection, window, events, lastFrame)), shown, transports,
+                   inFlight);
 }
 
 TOpening<TWindowFrames> TWindowFrames::Prepare(std::unique_ptr<TWindowFrames> frames, const std::string& shown,
@@ -134,8 +137,8 @@ TOpening<TWindowFrames> TWindowFrames::Prepare(std::unique_ptr<TWindowFrames> fr
     return {std::move(frames), {}};
 }
 
-TWindowFrames::TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events)
-    : connection_(connection), window_(window), events_(events)
+TWindowFrames::TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events, TLastFrame lastFrame)
+    : connection_(connection), window_(window), events_(events), lastFrame_(lastFrame)
 {
 }
 
@@ -234,7 +237,7 @@ bool TWindowFrames::Put(const TPixel* pixels, int width, int height, TFramePlace
     keptIn_ = nullptr;
     const bool put = PutFrom(layout_ == FrameLayout ? pixels : native_.data(), placement, shown);
     // Kept while the server takes the frame, here unless in its segment.
-    if (keptIn_ == nullptr) frame_.assign(pixels, pixels + count);
+    if (lastFrame_ == TLastFrame::Kept && keptIn_ == nullptr) frame_.assign(pixels, pixels + count);
     return put;
 }
 
@@ -291,7 +294,7 @@ bool TWindowFrames::PutFrom(const std::uint32_t* native, TFramePlacement placeme
     for (int row = 0; row < area.Height; row += rowsPerBand)
         written = PutBand(native, placement, {area.Left, area.Top + row, area.Width, std::min(rowsPerBand, area.Height - row)},
                           bytesPerLine);
-    if (written != nullptr && WholeAsItCame(placement, area)) keptIn_ = written;
+    if (lastFrame_ == TLastFrame::Kept && written != nullptr && WholeAsItCame(placement, area)) keptIn_ = written;
     SendOrHold();
     return !Broken();
 }

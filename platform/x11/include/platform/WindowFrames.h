@@ -26,6 +26,11 @@ enum class TFrameTransports { SharedMemoryOnly, SharedMemoryOrConnection };
 // connection, for a caller that follows the window itself.
 enum class TWindowEvents { Ignored, Watched };
 
+// Whether the frames keep the last one put, to put it again or copy it out,
+// or leave that to a caller that keeps what it shows itself, so that no
+// frame is kept twice.
+enum class TLastFrame { Kept, CallersOwn };
+
 
 // Puts frames into one X window, on a connection of its own or on the one
 // that made the window, the one way frames reach an X server. A frame is converted once to the window's
@@ -51,14 +56,16 @@ public:
     // of 15 bits or more, and, for SharedMemoryOnly, a server that cannot
     // share memory with this process.
     static TOpening<TWindowFrames> Open(const std::string& displayName, unsigned long window, TFrameTransports transports,
-                                        TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr);
+                                        TWindowEvents events, std::size_t inFlight, xcb_connection_t* maker = nullptr,
+                                        TLastFrame lastFrame = TLastFrame::Kept);
     // The same on a connection the caller holds to the display shown (its
     // name in messages), such as the one that made the window: it outlives
     // the frames, which leave it open, and the events watched stay the
     // caller's to read. The events watched add to those the connection
     // takes of the window already.
     static TOpening<TWindowFrames> OpenOn(xcb_connection_t* connection, const std::string& shown, unsigned long window,
-                                          TFrameTransports transports, TWindowEvents events, std::size_t inFlight);
+                                          TFrameTransports transports, TWindowEvents events, std::size_t inFlight,
+                                          TLastFrame lastFrame = TLastFrame::Kept);
     ~TWindowFrames();
     TWindowFrames(const TWindowFrames&) = delete;
     TWindowFrames& operator=(const TWindowFrames&) = delete;
@@ -73,13 +80,14 @@ public:
     bool Broken() const;
 
     // Keeps the frame (width x height pixels 0x..RRGGBB, in rows of width)
-    // as the one shown, and puts the part of it that falls in `shown`
+    // as the one shown, unless that is the caller's, and puts the part of it that falls in `shown`
     // (window pixels) into the window as placed, without waiting for the
     // server to take it. False, putting nothing, when it cannot go: a size
     // or scale below 1, an enlarged frame over 32767 pixels a side, or a
     // broken connection.
     bool Put(const TPixel* pixels, int width, int height, TFramePlacement placement, TArea shown);
     // Puts the frame kept again, as placed here; or as it was last placed.
+    // With none kept, puts nothing, and is false only for a broken connection.
     bool PutAgain(TFramePlacement placement, TArea shown);
     bool PutAgain();
     // Fills each area of the window with one colour (0x..RRGGBB); frames
@@ -108,7 +116,7 @@ private:
         void operator()(xcb_connection_t* connection) const;
     };
 
-    TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events);
+    TWindowFrames(xcb_connection_t* connection, unsigned long window, TWindowEvents events, TLastFrame lastFrame);
     // Looks the window up and readies the frames for it.
     static TOpening<TWindowFrames> Prepare(std::unique_ptr<TWindowFrames> frames, const std::string& shown,
                                            TFrameTransports transports, std::size_t inFlight);
@@ -137,6 +145,7 @@ private:
     xcb_connection_t* connection_;
     unsigned long window_;
     TWindowEvents events_;
+    TLastFrame lastFrame_;
     unsigned long root_ = 0;
     int width_ = 0;
     int height_ = 0;
