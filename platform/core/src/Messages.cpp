@@ -7,7 +7,7 @@ namespace {
 
 // The program's name, before the command line gives it: none of its parts
 // says anything before then.
-std::string& ProgramName()
+std::string& Name()
 {
     static std::string name = "metaballs";
     return name;
@@ -15,7 +15,9 @@ std::string& ProgramName()
 
 } // namespace
 
-void SetProgramName(std::string name) { ProgramName() = std::move(name); }
+void SetProgramName(std::string name) { Name() = std::move(name); }
+
+const std::string& ProgramName() { return Name(); }
 
 void Say(const std::string& message)
 {

@@ -7,21 +7,29 @@
 #include "platform/WaylandScreens.h"
 #include "platform/X11Screens.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace {
 
+// A windowing part: whether it serves a request, and its opening of it.
+struct TWindowingPart {
+    bool (*Serves)(const TSaverRequest&);
+    TSaverScreenOpening (*Open)(const TSaverRequest&);
+};
+
+// The parts, the first that serves a request opening it: Wayland's in its
+// sessions, X11's for the rest.
+constexpr TWindowingPart WindowingParts[] = {
+    {WaylandServes, OpenWaylandScreen},
+    {X11Serves, OpenX11Screen},
+};
+
 // The screen the request asks for, or why not.
-TSaverScreenOpening OpenRequested(const TSaverRequest& request, const std::string& programName)
+TSaverScreenOpening OpenRequested(const TSaverRequest& request)
 {
-    // In a Wayland session an X11 window of its own would be an ordinary
-    // window among the others: the layers over and below them are the
-    // compositor's.
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onWayland =
-        request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
-    return onWayland ? OpenWaylandScreen(request) : OpenX11Screen(request, programName);
+    for (const TWindowingPart& part : WindowingParts)
+        if (part.Serves(request)) return part.Open(request);
+    return {nullptr, "no windowing system serves the request", 1};
 }
 
 // The same request without --idle: the overlay it starts, once, now.
@@ -40,8 +48,7 @@ TSaverRequest OnceNow(TSaverRequest request)
 // The overlay each time the session is idle, until the bus breaks: a
 // failure to show it once (a menu holds the keyboard) is said, and the
 // next idle time tries again.
-int RunWhenIdle(const TSaverRequest& request, const std::string& programName,
-                const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause)
+int RunWhenIdle(const TSaverRequest& request, const std::function<std::unique_ptr<TSaverAnimation>()>& newAnimation, std::chrono::microseconds pause)
 {
     TOpening<TGnomeIdle> watching = TGnomeIdle::Watch(*request.IdleTime);
     if (!watching.Value) {
@@ -50,7 +57,7 @@ int RunWhenIdle(const TSaverRequest& request, const std::string& programName,
     }
     const TSaverRequest once = OnceNow(request);
     while (watching.Value->Wait()) {
-        TSaverScreenOpening opened = OpenRequested(once, programName);
+        TSaverScreenOpening opened = OpenRequested(once);
         Say(opened.Error);
         if (opened.Value) RunSaverLoop(*opened.Value, newAnimation, pause);
     }
@@ -70,8 +77,8 @@ std::optional<int> RunSaverMode(const TCommandLine& commandLine, std::vector<std
     const TEndingSignals signals{EndProgramAtOnce};
     const TOpening<TSaverRequest> reading = TSaverCommandLine::Read(commandLine);
     if (!reading.Value) return reading.Status;
-    if (reading.Value->IdleTime) return RunWhenIdle(*reading.Value, commandLine.ProgramName(), newAnimation, pause);
-    TSaverScreenOpening opened = OpenRequested(*reading.Value, commandLine.ProgramName());
+    if (reading.Value->IdleTime) return RunWhenIdle(*reading.Value, newAnimation, pause);
+    TSaverScreenOpening opened = OpenRequested(*reading.Value);
     Say(opened.Error);
     if (!opened.Value) return opened.Status;
     // Until the window goes (the framework is done with the saver) or the display does.

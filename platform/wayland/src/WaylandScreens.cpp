@@ -3,6 +3,8 @@
 #include "platform/GnomeShellHost.h"
 #include "platform/WaylandLayerScreen.h"
 
+#include <cstdlib>
+
 
 namespace {
 
@@ -27,4 +29,10 @@ TSaverScreenOpening OpenWaylandScreen(const TSaverRequest& request)
     case TSaverTarget::StopBackground: break;
     }
     return TWaylandLayerScreen::Stop();
+}
+
+bool WaylandServes(const TSaverRequest& request)
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return request.Target != TSaverTarget::GivenWindow && wayland != nullptr && *wayland != '\0' && request.DisplayName.empty();
 }

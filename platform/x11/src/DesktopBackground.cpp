@@ -1,12 +1,13 @@
 #include "DesktopBackground.h"
 
+#include "platform/Messages.h"
+
 #include "Covering.h"
 #include "DesktopWindow.h"
 #include "MonitorLayout.h"
 #include "ShownScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -14,10 +15,7 @@ namespace {
 // The background's window, what covers it, and the takeover by another.
 class TDesktopPart final : public TScreenPart {
 public:
-    TDesktopPart(std::unique_ptr<TDesktopWindow> desktop, std::string programName)
-        : desktop(std::move(desktop)), programName_(std::move(programName))
-    {
-    }
+    explicit TDesktopPart(std::unique_ptr<TDesktopWindow> desktop) : desktop(std::move(desktop)) {}
 
     const std::unique_ptr<TDesktopWindow> desktop;
 
@@ -43,7 +41,6 @@ private:
     // Each animation whose part other windows cover whole: it rests until
     // some of it shows again. Whether a desktop program's window was said
     // to hide it, which is said once.
-    std::string programName_;
     std::vector<bool> covered_{false};
     bool hiddenSaid_ = false;
     bool takenOver_ = false;
@@ -64,7 +61,7 @@ void TDesktopPart::PartsChanged(const TShownAreas& areas)
     for (const Covering::TWindowOver& window : over) {
         const std::string program = Covering::DesktopProgramOf(connection, desktop->Atoms(), window.Window);
         if (program.empty()) continue;
-        std::fprintf(stderr, "%s: %s\n", programName_.c_str(), Covering::WhyHidden(program).c_str());
+        Say(Covering::WhyHidden(program));
         hiddenSaid_ = true;
         return;
     }
@@ -72,12 +69,12 @@ void TDesktopPart::PartsChanged(const TShownAreas& areas)
 
 } // namespace
 
-TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const std::string& programName)
+TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request)
 {
-    TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName, programName);
+    TOpening<TDesktopWindow> desktop = TDesktopWindow::Open(request.DisplayName);
     if (!desktop.Value) return {nullptr, std::move(desktop.Error), desktop.Status};
-    auto part = std::make_unique<TDesktopPart>(std::move(desktop.Value), programName);
+    auto part = std::make_unique<TDesktopPart>(std::move(desktop.Value));
     const xcb_window_t window = part->desktop->Window();
     xcb_connection_t* maker = part->desktop->Connection();
-    return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Watched);
+    return TShownScreen::Open(std::move(part), request, window, maker, TOtherWindows::Watched);
 }

@@ -6,4 +6,4 @@
 #include <string>
 
 // The saver's screen as the X11 desktop's background.
-TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request, const std::string& programName);
+TSaverScreenOpening OpenDesktopBackground(const TSaverRequest& request);

@@ -30,7 +30,7 @@ constexpr std::uint32_t KeepCompositing = 2;
 
 } // namespace
 
-TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, const std::string& programName)
+TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName)
 {
     const TScreenConnection opened = OwnWindow::Connect(displayName);
     if (opened.Screen == nullptr) return {nullptr, opened.Error};
@@ -38,10 +38,10 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
     const xcb_screen_t* screen = opened.Screen;
     std::unique_ptr<TDesktopWindow> desktop(new TDesktopWindow(connection, screen->root));
     // The one that ran before ends before this one draws.
-    TScreenClaim::TTaking taking = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background, DisplayToOpen(displayName));
-    if (!taking.Claim)
-        return {nullptr, std::move(taking.Error), taking.Status()};
-    desktop->claim_ = std::move(taking.Claim);
+    TOpening<TScreenClaim> taking = TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Background, DisplayToOpen(displayName));
+    if (!taking.Value)
+        return {nullptr, std::move(taking.Error), taking.Status};
+    desktop->claim_ = std::move(taking.Value);
 
     desktop->window_ = xcb_generate_id(connection);
     // Black until the first frame, which comes at once. Kept from the
@@ -63,7 +63,7 @@ TOpening<TDesktopWindow> TDesktopWindow::Open(const std::string& displayName, co
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const xcb_window_t window = desktop->window_;
-    OwnWindow::Name(desktop->atoms_, window, programName);
+    OwnWindow::Name(desktop->atoms_, window);
     xcb_ewmh_connection_t* ewmh = desktop->atoms_.Ewmh();
     xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DESKTOP;
     xcb_ewmh_set_wm_window_type(ewmh, window, 1, &type);

@@ -23,7 +23,7 @@ public:
     // Makes and shows the window on the display named (empty: the one
     // DISPLAY names), titled "Metaballs" and of the program's class, once it
     // has taken over from the background that ran on its screen, if any.
-    static TOpening<TDesktopWindow> Open(const std::string& displayName, const std::string& programName);
+    static TOpening<TDesktopWindow> Open(const std::string& displayName);
     ~TDesktopWindow();
     TDesktopWindow(const TDesktopWindow&) = delete;
     TDesktopWindow& operator=(const TDesktopWindow&) = delete;

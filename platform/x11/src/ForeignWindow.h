@@ -7,4 +7,4 @@
 
 // The saver's screen in a window another program owns: the one the request
 // names on the display it names (or else DISPLAY's).
-TSaverScreenOpening OpenForeignWindow(const TSaverRequest& request, const std::string& programName);
+TSaverScreenOpening OpenForeignWindow(const TSaverRequest& request);

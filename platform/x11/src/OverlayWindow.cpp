@@ -36,7 +36,7 @@ bool CoversAMonitor(const std::vector<TArea>& pieces, const std::vector<TArea>& 
 
 } // namespace
 
-TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, const std::string& programName)
+TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName)
 {
     const TScreenConnection opened = OwnWindow::Connect(displayName);
     if (opened.Screen == nullptr) return {nullptr, opened.Error};
@@ -49,10 +49,10 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
     if (std::string refused = overlay->HeldByAnother(DisplayToOpen(displayName)); !refused.empty())
         return {nullptr, std::move(refused)};
     // The one that ran before ends before this one shows.
-    TScreenClaim::TTaking taking =
+    TOpening<TScreenClaim> taking =
         TScreenClaim::Take(connection, screen->root, opened.Number, TClaimed::Overlay, DisplayToOpen(displayName));
-    if (!taking.Claim) return {nullptr, std::move(taking.Error), taking.Status()};
-    overlay->claim_ = std::move(taking.Claim);
+    if (!taking.Value) return {nullptr, std::move(taking.Error), taking.Status};
+    overlay->claim_ = std::move(taking.Value);
 
     // A cursor of one pixel that shows nothing: its mask is all clear.
     const xcb_pixmap_t nothing = xcb_generate_id(connection);
@@ -69,7 +69,7 @@ TOpening<TOverlayWindow> TOverlayWindow::Open(const std::string& displayName, co
                       screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
     const xcb_window_t window = overlay->window_;
-    OwnWindow::Name(overlay->atoms_, window, programName);
+    OwnWindow::Name(overlay->atoms_, window);
     overlay->claim_->Mark(window);
     // The other windows' maps and restackings tell what comes over it.
     const std::uint32_t others = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

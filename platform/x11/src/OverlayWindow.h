@@ -38,7 +38,7 @@ public:
     // names), titled "Metaballs" and of the program's class, once it has
     // taken over from the overlay that ran on its screen, if any; refuses a
     // keyboard or pointer that another client holds past the grab time.
-    static TOpening<TOverlayWindow> Open(const std::string& displayName, const std::string& programName);
+    static TOpening<TOverlayWindow> Open(const std::string& displayName);
     ~TOverlayWindow();
     TOverlayWindow(const TOverlayWindow&) = delete;
     TOverlayWindow& operator=(const TOverlayWindow&) = delete;

@@ -1,5 +1,7 @@
 #include "OwnWindow.h"
 
+#include "platform/Messages.h"
+
 #include "DisplayName.h"
 #include "XcbReply.h"
 
@@ -25,13 +27,13 @@ TScreenConnection OwnWindow::Connect(const std::string& displayName)
     return opened;
 }
 
-void OwnWindow::Name(const TWmAtoms& atoms, xcb_window_t window, const std::string& programName)
+void OwnWindow::Name(const TWmAtoms& atoms, xcb_window_t window)
 {
     xcb_ewmh_connection_t* ewmh = atoms.Ewmh();
     xcb_icccm_set_wm_name(ewmh->connection, window, XCB_ATOM_STRING, 8, sizeof Title - 1, Title);
     xcb_ewmh_set_wm_name(ewmh, window, sizeof Title - 1, Title);
     // Instance and class, each ended by a zero byte.
-    const std::string windowClass = programName + '\0' + programName + '\0';
+    const std::string windowClass = ProgramName() + '\0' + ProgramName() + '\0';
     xcb_icccm_set_wm_class(ewmh->connection, window, static_cast<std::uint32_t>(windowClass.size()), windowClass.data());
 }
 

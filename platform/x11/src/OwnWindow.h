@@ -18,7 +18,7 @@ TScreenConnection Connect(const std::string& displayName);
 
 // Titles the window "Metaballs", as every window manager reads it, and
 // gives it the program's name as its instance and class.
-void Name(const TWmAtoms& atoms, xcb_window_t window, const std::string& programName);
+void Name(const TWmAtoms& atoms, xcb_window_t window);
 
 // Gives the window the root window's size, after the screen's changed.
 void FitRoot(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root);

@@ -42,7 +42,7 @@ ReplyOf<xcb_generic_event_t> WaitFor(xcb_connection_t* connection, const TScreen
 
 } // namespace
 
-TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
+TOpening<TScreenClaim> TScreenClaim::Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
                                          const std::string& shown)
 {
     const std::vector<xcb_atom_t> atoms = Atoms(connection, {SelectionPrefix(claimed) + std::to_string(screenNumber), "MANAGER"});
@@ -65,12 +65,11 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     const xcb_timestamp_t time = changed ? reinterpret_cast<const xcb_property_notify_event_t*>(changed.get())->time : XCB_CURRENT_TIME;
 
     // The earlier holder's window is watched before the selection is taken, so that its end is seen.
-    TEarlier earlier = TEarlier::None;
     const auto owner = Own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     const xcb_window_t holder = owner ? owner->owner : XCB_NONE;
     bool holderWatched = false;
     if (holder != XCB_NONE) {
-        earlier = TEarlier::Ended;
+        claim->earlier_ = TEarlier::Ended;
         const std::uint32_t watch = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         holderWatched = Own(xcb_request_check(
                             connection, xcb_change_window_attributes_checked(connection, holder, XCB_CW_EVENT_MASK, &watch))) == nullptr;
@@ -79,8 +78,8 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     // The server ignores a taking at a time before the last one: then a
     // start of the same moment, given a later time, has it already.
     const auto now = Own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    const auto tookOver = [&]() -> TTaking {
-        return {nullptr, TEarlier::TookOver, std::string("another ") + NameOf(claimed) + " started at the same moment took over"};
+    const auto tookOver = [&]() -> TOpening<TScreenClaim> {
+        return {nullptr, std::string("another ") + NameOf(claimed) + " started at the same moment took over", 0};
     };
     if (!now || now->owner != window) return tookOver();
     if (holderWatched) {
@@ -94,8 +93,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
         // screen: refused, and the claim let go, so that the holder ends
         // once it runs again.
         if (!gone)
-            return {nullptr, TEarlier::StillRunning,
-                    std::string("the ") + NameOf(claimed) + " that runs on display '" + shown + "' was told to end, and has not"};
+            return {nullptr, std::string("the ") + NameOf(claimed) + " that runs on display '" + shown + "' was told to end, and has not", 1};
     }
     // Told to whoever waits for a background to come, as managers tell it.
     xcb_client_message_event_t manager{};
@@ -108,7 +106,7 @@ TScreenClaim::TTaking TScreenClaim::Take(xcb_connection_t* connection, xcb_windo
     manager.data.data32[2] = window;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
     xcb_flush(connection);
-    return {std::move(claim), earlier, {}};
+    return {std::move(claim), {}, 0};
 }
 
 TScreenClaim::~TScreenClaim()
@@ -139,23 +137,24 @@ bool TScreenClaim::Marked(xcb_window_t window) const
     return property && property->type == XCB_ATOM_STRING;
 }
 
-TScreenClaim::TStopping TScreenClaim::EndHolders(const std::string& displayName)
+TSaverScreenOpening TScreenClaim::EndHolders(const std::string& displayName)
 {
     const std::string shown = DisplayToOpen(displayName);
-    if (shown.empty()) return {1, "no display to open: DISPLAY is not set"};
+    if (shown.empty()) return {nullptr, "no display to open: DISPLAY is not set", 1};
     const TScreenConnection opened = ConnectToScreen(shown);
-    TStopping stopping;
+    TSaverScreenOpening stopping{nullptr, {}, 0};
     if (opened.Screen == nullptr) {
-        stopping = {1, opened.Error};
+        stopping = {nullptr, opened.Error, 1};
     } else {
-        // Each taken over, then let go at once.
+        // Each taken over, then let go at once; one that started at the
+        // same moment and took over is no failure.
         bool ended = false;
         for (const TClaimed claimed : {TClaimed::Background, TClaimed::Overlay}) {
-            const TTaking taking = Take(opened.Connection, opened.Screen->root, opened.Number, claimed, shown);
-            ended = ended || taking.Earlier == TEarlier::Ended;
-            if (taking.Earlier == TEarlier::StillRunning) stopping = {1, taking.Error};
+            const TOpening<TScreenClaim> taking = Take(opened.Connection, opened.Screen->root, opened.Number, claimed, shown);
+            ended = ended || (taking.Value && taking.Value->Earlier() == TEarlier::Ended);
+            if (!taking.Value && taking.Status != 0) stopping = {nullptr, taking.Error, 1};
         }
-        if (!ended && stopping.Status == 0) stopping = {1, "no desktop background or overlay runs on display '" + shown + "'"};
+        if (!ended && stopping.Status == 0) stopping = {nullptr, "no desktop background or overlay runs on display '" + shown + "'", 1};
     }
     xcb_disconnect(opened.Connection);
     return stopping;

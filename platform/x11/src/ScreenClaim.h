@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Opening.h"
+#include "platform/SaverScreen.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -19,41 +22,32 @@ enum class TClaimed { Background, Overlay };
 // holds it; the others see it taken, or never theirs, and end.
 class TScreenClaim {
 public:
-    // What held the selection before: nothing, a holder that ended, one that
-    // was told to and has not (stopped, or hung), or one that started at the
-    // same moment and took the selection over before this one had it.
-    enum class TEarlier { None, Ended, StillRunning, TookOver };
-    struct TTaking {
-        // None, and why not, where the earlier one still runs or took over.
-        std::unique_ptr<TScreenClaim> Claim;
-        TEarlier Earlier = TEarlier::None;
-        std::string Error;
-        // What a start that did not get the claim ends with: 0 where a later
-        // start took over, as for a holder that ends for another; else 1.
-        int Status() const { return Earlier == TEarlier::TookOver ? 0 : 1; }
-    };
+    // What held the selection before the claim was had: nothing, or a
+    // holder that ended.
+    enum class TEarlier { None, Ended };
     // How long an earlier holder is given to end once its selection is taken.
     static constexpr std::chrono::seconds EndingTime{5};
 
     // Takes the selection of the screen whose root this is, on this
     // connection to the display shown (its name in messages), and waits for
     // an earlier holder's window to go. Events of the connection's other
-    // windows that come meanwhile are dropped.
-    static TTaking Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
-                        const std::string& shown);
+    // windows that come meanwhile are dropped. None, and why not, where the
+    // earlier holder was told to end and has not (stopped, or hung: status
+    // 1), or one that started at the same moment took the selection over
+    // before this one had it (status 0, as for a holder that ends for
+    // another).
+    static TOpening<TScreenClaim> Take(xcb_connection_t* connection, xcb_window_t root, int screenNumber, TClaimed claimed,
+                                       const std::string& shown);
+    TEarlier Earlier() const { return earlier_; }
     ~TScreenClaim();
     TScreenClaim(const TScreenClaim&) = delete;
     TScreenClaim& operator=(const TScreenClaim&) = delete;
 
     // Ends the background and the overlay that run on the display's screen
     // (empty: the one DISPLAY names), taking each claim over and letting it
-    // go at once, and waits until they have; the status to end with (0
-    // when one ended) and what to say on standard error, if anything.
-    struct TStopping {
-        int Status = 0;
-        std::string Said;
-    };
-    static TStopping EndHolders(const std::string& displayName);
+    // go at once, and waits until they have: opens nothing, with status 0
+    // when one ended, else 1 and why.
+    static TSaverScreenOpening EndHolders(const std::string& displayName);
 
     // True for the event that says another program took the selection.
     bool TakenAway(const xcb_generic_event_t& event) const;
@@ -71,4 +65,5 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t window_;
     xcb_atom_t selection_;
+    TEarlier earlier_ = TEarlier::None;
 };

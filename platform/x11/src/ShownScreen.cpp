@@ -11,7 +11,7 @@ constexpr std::size_t BandsInFlight = 2;
 
 } // namespace
 
-TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
+TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request,
                                        unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows)
 {
     constexpr TFrameTransports Transports = TFrameTransports::SharedMemoryOrConnection;
@@ -23,6 +23,6 @@ TSaverScreenOpening TShownScreen::Open(std::unique_ptr<TScreenPart> part, const 
             ? TWindowFrames::OpenOn(maker, DisplayToOpen(request.DisplayName), window, Transports, Events, BandsInFlight, LastFrame)
             : TWindowFrames::Open(request.DisplayName, window, Transports, Events, BandsInFlight, nullptr, LastFrame);
     if (!frames.Value) return {nullptr, std::move(frames.Error), frames.Status};
-    TWindowShow::TSetting setting{programName, DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows};
+    TWindowShow::TSetting setting{DisplayToOpen(request.DisplayName), request.FrameRate, otherWindows};
     return {std::unique_ptr<TShownScreen>(new TShownScreen(std::move(part), std::move(frames.Value), std::move(setting))), {}, 0};
 }

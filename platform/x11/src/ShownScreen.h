@@ -18,7 +18,7 @@ public:
     // root) on the display it names: on the connection that made it where
     // the part made it (the part holds that connection), or else on one of
     // the frames' own; or why the window cannot be had (status 1).
-    static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request, const std::string& programName,
+    static TSaverScreenOpening Open(std::unique_ptr<TScreenPart> part, const TSaverRequest& request,
                                     unsigned long window, xcb_connection_t* maker, TOtherWindows otherWindows);
 
     int Animations() const override { return show_.Animations(); }

@@ -1,10 +1,11 @@
 #include "WindowShow.h"
 
+#include "platform/Messages.h"
+
 #include "Monitors.h"
 
 #include <xcb/xcb_event.h>
 
-#include <cstdio>
 
 TWindowShow::TWindowShow(std::unique_ptr<TWindowFrames> frames, TSetting setting, TWindowShowHooks& hooks)
     : setting_(std::move(setting)), hooks_(hooks), connection_(frames->Connection()),
@@ -20,8 +21,7 @@ TWindowShow::TWindowShow(std::unique_ptr<TWindowFrames> frames, TSetting setting
 void TWindowShow::NoteBrokenConnection()
 {
     if (broken_) return;
-    std::fprintf(stderr, "%s: the X11 connection to display '%s' broke\n", setting_.ProgramName.c_str(),
-                 setting_.DisplayName.c_str());
+    Say("the X11 connection to display '" + setting_.DisplayName + "' broke");
     broken_ = true;
     gone_ = true;
 }

@@ -52,7 +52,6 @@ protected:
 class TWindowShow {
 public:
     struct TSetting {
-        std::string ProgramName;
         std::string DisplayName;
         TFrameRate FrameRate = TFrameRate::Hidden;
         TOtherWindows OtherWindows = TOtherWindows::Unwatched;

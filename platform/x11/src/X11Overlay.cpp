@@ -25,12 +25,12 @@ public:
 
 } // namespace
 
-TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request, const std::string& programName)
+TSaverScreenOpening OpenX11Overlay(const TSaverRequest& request)
 {
-    TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName, programName);
+    TOpening<TOverlayWindow> overlay = TOverlayWindow::Open(request.DisplayName);
     if (!overlay.Value) return {nullptr, std::move(overlay.Error), overlay.Status};
     auto part = std::make_unique<TOverlayPart>(std::move(overlay.Value));
     const xcb_window_t window = part->overlay->Window();
     xcb_connection_t* maker = part->overlay->Connection();
-    return TShownScreen::Open(std::move(part), request, programName, window, maker, TOtherWindows::Unwatched);
+    return TShownScreen::Open(std::move(part), request, window, maker, TOtherWindows::Unwatched);
 }

@@ -5,14 +5,15 @@
 #include "ScreenClaim.h"
 #include "X11Overlay.h"
 
-TSaverScreenOpening OpenX11Screen(const TSaverRequest& request, const std::string& programName)
+TSaverScreenOpening OpenX11Screen(const TSaverRequest& request)
 {
     switch (request.Target) {
-    case TSaverTarget::GivenWindow: return OpenForeignWindow(request, programName);
-    case TSaverTarget::Overlay: return OpenX11Overlay(request, programName);
-    case TSaverTarget::Background: return OpenDesktopBackground(request, programName);
+    case TSaverTarget::GivenWindow: return OpenForeignWindow(request);
+    case TSaverTarget::Overlay: return OpenX11Overlay(request);
+    case TSaverTarget::Background: return OpenDesktopBackground(request);
     case TSaverTarget::StopBackground: break;
     }
-    TScreenClaim::TStopping stopping = TScreenClaim::EndHolders(request.DisplayName);
-    return {nullptr, std::move(stopping.Said), stopping.Status};
+    return TScreenClaim::EndHolders(request.DisplayName);
 }
+
+bool X11Serves(const TSaverRequest&) { return true; }

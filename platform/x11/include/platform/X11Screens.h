@@ -30,4 +30,7 @@
 // A display, screen or window that cannot be had, a window of no
 // true-colour visual of 15 bits or more, or a keyboard or pointer another
 // client holds for the overlay, is refused with status 1.
-TSaverScreenOpening OpenX11Screen(const TSaverRequest& request, const std::string& programName);
+TSaverScreenOpening OpenX11Screen(const TSaverRequest& request);
+
+// True for every request: X11's part serves whatever no other part does.
+bool X11Serves(const TSaverRequest& request);
