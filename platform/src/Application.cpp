@@ -64,7 +64,7 @@ void TApplication::Initialize(int& argc, char** argv, const TCommandLine& comman
     toolkit_ = std::make_unique<Toolkit>();
     UseSharedMemoryBuffersOnWayland();
     {
-        const ToolkitMessages startup(programName, displayName_);
+        const ToolkitMessages startup(displayName_);
         startup.RefuseUnworkableSettings();
         // The declared name, not the one the program was started by (a link
         // may have another): the desktop matches the window by it.

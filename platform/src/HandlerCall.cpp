@@ -2,10 +2,11 @@
 
 #include "LayerAccess.h"
 
+#include "platform/Messages.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -27,7 +28,7 @@ void ReportHandlerException(std::exception_ptr exception)
 {
     const std::string message = MessageOf(exception);
     const QString program = QCoreApplication::applicationName();
-    std::fprintf(stderr, "%s: %s\n", program.toLocal8Bit().constData(), message.c_str());
+    Say(message);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     QWidget* window = Application.MainForm() != nullptr ? TLayerAccess::Widget(*Application.MainForm()) : nullptr;
     auto* box = new QMessageBox(QMessageBox::Critical, window != nullptr ? window->windowTitle() : program,

@@ -1,5 +1,7 @@
 #include "ToolkitMessages.h"
 
+#include "platform/Messages.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
@@ -24,7 +26,6 @@ struct HeldMessage {
     QString text;
 };
 
-std::string program;
 std::string displayOption;
 bool holdingBack = false;
 std::vector<HeldMessage> heldBack;
@@ -37,7 +38,7 @@ constexpr int FewestColourBits = 15;
 // Says why the program cannot start and ends it.
 [[noreturn]] void GiveUp(const std::string& why)
 {
-    std::fputs((program + ": " + why + "\n").c_str(), stderr);
+    Say(why);
     std::fflush(stderr);
     _exit(1);
 }
@@ -85,13 +86,13 @@ std::string Diagnosis()
     if (platform.rfind("wayland", 0) == 0) {
         std::string socket = Environment("WAYLAND_DISPLAY");
         if (socket.empty()) socket = "wayland-0";
-        return "no Wayland compositor answers on '" + socket + "'.\nStart " + program +
+        return "no Wayland compositor answers on '" + socket + "'.\nStart " + ProgramName() +
                " in a Wayland session, or set QT_QPA_PLATFORM=xcb to use X11.";
     }
     if (platform == "xcb" || Said("could not connect to display")) {
         const std::string display = displayOption.empty() ? Environment("DISPLAY") : displayOption;
         if (display.empty())
-            return "no display to open: DISPLAY is not set.\nStart " + program +
+            return "no display to open: DISPLAY is not set.\nStart " + ProgramName() +
                    " from a desktop session, or set DISPLAY to an X server (such as :0).";
         return "cannot open display '" + display + "'.\nCheck that its X server is running and that this user may use it.";
     }
@@ -131,9 +132,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 } // namespace
 
-ToolkitMessages::ToolkitMessages(std::string name, std::string display)
+ToolkitMessages::ToolkitMessages(std::string display)
 {
-    program = std::move(name);
     displayOption = std::move(display);
     heldBack.clear();
     lastWords.clear();

@@ -16,7 +16,7 @@ class ToolkitMessages {
 public:
     // The display the command line names (-display), if it names one, is
     // the one a message about opening it speaks of.
-    ToolkitMessages(std::string program, std::string displayOption);
+    explicit ToolkitMessages(std::string displayOption);
     ~ToolkitMessages();
     ToolkitMessages(const ToolkitMessages&) = delete;
     ToolkitMessages& operator=(const ToolkitMessages&) = delete;
