@@ -220,6 +220,9 @@ TOverlayWindow::~TOverlayWindow()
             xcb_set_input_focus(connection_, revertBefore_, focusBefore_, XCB_CURRENT_TIME);
         xcb_destroy_window(connection_, window_);
         if (cursor_ != XCB_NONE) xcb_free_cursor(connection_, cursor_);
+        // The connection's end sends nothing still in its buffer: without
+        // this, the focus was never given back.
+        xcb_flush(connection_);
     }
     xcb_disconnect(connection_);
 }
