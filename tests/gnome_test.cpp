@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ public:
     }
     const XSession& X() const { return x_; }
     const SessionBus& Bus() const { return bus_; }
+    bool OverviewActive() const
+    {
+        return RunCommand(bus_.Shell("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.freedesktop.DBus.Properties.Get "
+                                     "org.gnome.Shell OverviewActive 2>&1")) == "(<true>,)\n";
+    }
     // What the shell answers to a method of its screensaver's interface.
     std::string ScreenSaver(const std::string& method) const
     {
@@ -135,6 +141,54 @@ TEST_P(GnomeOnX11, BackgroundBelowEveryWindowAndTheTopBar)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachViewer, GnomeOnX11, ::testing::ValuesIn(Viewers), [](const auto& info) { return std::string(info.param.name); });
+
+// What ends the overlay: a key, the pointer's motion; and a key where the
+// overview was open as it started.
+enum class TEnding { Key, Motion, KeyOverTheOverview };
+
+void PrintTo(TEnding ending, std::ostream* out)
+{
+    constexpr const char* Names[] = {"Key", "Motion", "KeyOverTheOverview"};
+    *out << Names[static_cast<int>(ending)];
+}
+
+class GnomeOverlayOnX11 : public ::testing::TestWithParam<TEnding> {};
+
+// The overlay covers every window and the top bar, also where the overview
+// was open (it is closed first: the shell holds the keyboard while it
+// shows), until the first input, which ends it with status 0. (mutter
+// takes no focus given back behind its back: the focus goes nowhere.)
+TEST_P(GnomeOverlayOnX11, CoversEverythingUntilTheFirstInput)
+{
+    const GnomeSession gnome;
+    const XSession& x = gnome.X();
+    const unsigned long root = ScreenRoot(x.Connection());
+    const unsigned long window = CreateManagedWindow(x.Connection(), {400, 460, 240, 160}, "Plain");
+    const std::string focused = std::to_string(window) + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return Focus() == focused; }, PictureTime)) << "the window takes the focus";
+    RunCommand("xdotool mousemove 300 300");
+    if (GetParam() == TEnding::KeyOverTheOverview) {
+        RunCommand("xdotool key super");
+        ASSERT_TRUE(WaitUntil([&] { return gnome.OverviewActive(); }, PictureTime)) << "the overview opens";
+    }
+    // As the session starts it, on the session's bus.
+    const ChildProcess overlay(gnome.Bus().Command({QUELLET_PATH, "--overlay"}), -1, SaidFile(x));
+    const TPlacement placement = PlacementIn(TFrameKind::Fast, ScreenWidth, ScreenHeight);
+    const auto framed = [&](const Shot& shot) { return WhatIsWrongWithFrame(shot, TFrameKind::Fast, placement); };
+    WaitForAnimation(x, root, {0, 0, ScreenWidth, ScreenHeight}, framed, overlay);
+
+    RunCommand(GetParam() == TEnding::Motion ? "xdotool mousemove_relative 10 10" : "xdotool key a");
+    EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
+    EXPECT_EQ(SaidIn(x), "");
+    EXPECT_FALSE(gnome.OverviewActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnding, GnomeOverlayOnX11, ::testing::Values(TEnding::Key, TEnding::Motion, TEnding::KeyOverTheOverview),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 // Whether the overlay runs on as GNOME locks, or is stopped (SIGSTOP, a
 // debugger, a process swapped out) and cannot cooperate.

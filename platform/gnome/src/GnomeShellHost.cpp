@@ -67,6 +67,13 @@ bool GnomeShellRuns()
                              ShellService);
 }
 
+void CloseGnomeOverview()
+{
+    const TBus bus = OpenSessionBus();
+    if (!bus) return;
+    sd_bus_set_property(bus.get(), ShellService, "/org/gnome/Shell", "org.gnome.Shell", "OverviewActive", nullptr, "b", 0);
+}
+
 TSaverScreenOpening RunHostedByGnomeShell(THostedKind kind, const std::vector<std::string>& arguments)
 {
     const TBus bus = OpenSessionBus();

@@ -2,6 +2,7 @@
 
 #include "platform/EndingSignals.h"
 #include "platform/GnomeIdle.h"
+#include "platform/GnomeShellHost.h"
 #include "platform/Messages.h"
 #include "platform/SaverCommandLine.h"
 #include "platform/WaylandScreens.h"
@@ -27,6 +28,7 @@ constexpr TWindowingPart WindowingParts[] = {
 // The screen the request asks for, or why not.
 TSaverScreenOpening OpenRequested(const TSaverRequest& request)
 {
+    if (request.Target == TSaverTarget::Overlay) CloseGnomeOverview();
     for (const TWindowingPart& part : WindowingParts)
         if (part.Serves(request)) return part.Open(request);
     return {nullptr, "no windowing system serves the request", 1};

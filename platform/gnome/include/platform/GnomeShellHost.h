@@ -24,6 +24,11 @@ bool HostedByGnomeShell();
 // True where GNOME Shell runs the session this process's session bus serves.
 bool GnomeShellRuns();
 
+// Closes GNOME Shell's overview where it is open, as the overlay starts:
+// the shell holds the keyboard while it shows, and its search would take
+// the overlay's first key. Nothing where GNOME Shell does not run.
+void CloseGnomeOverview();
+
 // Has the extension start this program again with the arguments given, to
 // show the kind given, and waits until it ends: its status, which is this
 // process's, and nothing to say (it said what it had to itself). Where the
