@@ -2,6 +2,7 @@
 // Shell offers no layer for, shown through the package's extension in the
 // real shell, headless, driven by mutter's remote desktop devices and read
 // back by the shell's screenshot service.
+#include "overlay_state.h"
 #include "frame_check.h"
 #include "gnome_wayland_session.h"
 #include "viewers.h"
@@ -317,17 +318,7 @@ TEST_P(GnomeOverlay, CoversEverythingUntilTheFirstInput)
 INSTANTIATE_TEST_SUITE_P(EachEnding, GnomeOverlay,
                          ::testing::Values(TEnding::Key, TEnding::Button, TEnding::Motion, TEnding::KeyOverTheOverview,
                                            TEnding::KeyOverAMenu),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
-
-// Whether the overlay runs on as GNOME locks, or is stopped (SIGSTOP, a
-// debugger, a process swapped out) and cannot cooperate.
-enum class TOverlayState { Running, Stopped };
-
-void PrintTo(TOverlayState state, std::ostream* out) { *out << (state == TOverlayState::Running ? "running" : "stopped"); }
+                         PrintedName());
 
 class GnomeLock : public ::testing::TestWithParam<TOverlayState> {};
 
@@ -363,7 +354,7 @@ TEST_P(GnomeLock, LocksAtOnceAndTheOverlayGivesWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(OverARunningOrStoppedOverlay, GnomeLock, ::testing::Values(TOverlayState::Running, TOverlayState::Stopped),
-                         [](const auto& info) { return info.param == TOverlayState::Running ? "Running" : "Stopped"; });
+                         PrintedName());
 
 // Without the extension enabled, the background and the overlay are
 // refused with a message that says how to enable it.

@@ -2,6 +2,7 @@
 // window and compositing manager (gnome-shell --x11) on a session bus of its
 // own with a fresh home, and on a system bus of its own where a stand-in for
 // GDM answers, without which the shell offers no lock.
+#include "overlay_state.h"
 #include "saver_fixture.h"
 #include "session_bus.h"
 #include "system_bus.h"
@@ -87,6 +88,14 @@ bool Coloured(const Shot& shot)
 
 std::string Focus() { return RunCommand("xdotool getwindowfocus"); }
 
+// An ordinary window of the session's, once it has the focus.
+unsigned long FocusedWindow(const XSession& x)
+{
+    const unsigned long window = CreateManagedWindow(x.Connection(), {400, 460, 240, 160}, "Plain");
+    if (!WaitUntil([&] { return Focus() == std::to_string(window) + "\n"; }, PictureTime)) throw std::runtime_error("the window takes no focus");
+    return window;
+}
+
 class GnomeOnX11 : public ::testing::TestWithParam<TViewerUnderTest> {};
 
 // The background lies over the shell's wallpaper, below an ordinary window
@@ -99,9 +108,8 @@ TEST_P(GnomeOnX11, BackgroundBelowEveryWindowAndTheTopBar)
     const GnomeSession gnome;
     const XSession& x = gnome.X();
     const unsigned long root = ScreenRoot(x.Connection());
-    const unsigned long window = CreateManagedWindow(x.Connection(), {400, 460, 240, 160}, "Plain");
+    const unsigned long window = FocusedWindow(x);
     const std::string focused = std::to_string(window) + "\n";
-    ASSERT_TRUE(WaitUntil([&] { return Focus() == focused; }, PictureTime)) << "the window takes the focus";
     const Area cover = RootPosition(x.Connection(), window).area;
     // The top bar's Activities button (the focused application's menu
     // beside it comes as it will).
@@ -163,9 +171,7 @@ TEST_P(GnomeOverlayOnX11, CoversEverythingUntilTheFirstInput)
     const GnomeSession gnome;
     const XSession& x = gnome.X();
     const unsigned long root = ScreenRoot(x.Connection());
-    const unsigned long window = CreateManagedWindow(x.Connection(), {400, 460, 240, 160}, "Plain");
-    const std::string focused = std::to_string(window) + "\n";
-    ASSERT_TRUE(WaitUntil([&] { return Focus() == focused; }, PictureTime)) << "the window takes the focus";
+    FocusedWindow(x);
     RunCommand("xdotool mousemove 300 300");
     if (GetParam() == TEnding::KeyOverTheOverview) {
         RunCommand("xdotool key super");
@@ -184,17 +190,7 @@ TEST_P(GnomeOverlayOnX11, CoversEverythingUntilTheFirstInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnding, GnomeOverlayOnX11, ::testing::Values(TEnding::Key, TEnding::Motion, TEnding::KeyOverTheOverview),
-                         [](const auto& info) {
-                             std::ostringstream name;
-                             PrintTo(info.param, &name);
-                             return name.str();
-                         });
-
-// Whether the overlay runs on as GNOME locks, or is stopped (SIGSTOP, a
-// debugger, a process swapped out) and cannot cooperate.
-enum class TOverlayState { Running, Stopped };
-
-void PrintTo(TOverlayState state, std::ostream* out) { *out << (state == TOverlayState::Running ? "running" : "stopped"); }
+                         PrintedName());
 
 class GnomeLockOnX11 : public ::testing::TestWithParam<TOverlayState> {};
 
@@ -237,7 +233,7 @@ TEST_P(GnomeLockOnX11, LocksAtOnceAndTheOverlayGivesWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(OverARunningOrStoppedOverlay, GnomeLockOnX11, ::testing::Values(TOverlayState::Running, TOverlayState::Stopped),
-                         [](const auto& info) { return info.param == TOverlayState::Running ? "Running" : "Stopped"; });
+                         PrintedName());
 
 // What may keep the idle overlay from starting: nothing, GNOME's lock, or
 // a program that inhibits idleness (a video that plays).

@@ -4,6 +4,7 @@
 // gives way and ends with 0) or is stopped (it gives way once it runs on).
 // And the README's idle-manager lines, which start the overlay and a locker
 // after it.
+#include "overlay_state.h"
 #include "saver_fixture.h"
 #include "system_bus.h"
 #include "viewers.h"
@@ -182,10 +183,6 @@ private:
     std::optional<ChildProcess> bus_;
     std::optional<ChildProcess> saver_;
 };
-
-// Whether the overlay runs on as the locker comes, or is stopped (SIGSTOP,
-// a debugger, a process swapped out) and cannot cooperate.
-enum class TOverlayState { Running, Stopped };
 
 struct LockerCase {
     const char* name;
