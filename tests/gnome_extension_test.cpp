@@ -27,6 +27,8 @@ constexpr char Extension[] = "metaballs-desktop@metaballs";
 constexpr int ScreenWidth = 1024;
 constexpr int ScreenHeight = 768;
 constexpr int TopBarHeight = GnomeWaylandSession::TopBarHeight;
+// The top bar's left end, where its Activities button lies.
+constexpr int ActivitiesWidth = 120;
 // The rows below a window that its shadow may take.
 constexpr int FormShadow = 16;
 // GNOME's wallpaper, as the session sets it: one colour.
@@ -137,7 +139,10 @@ std::function<std::string(const Shot&)> BackgroundWithWindows(TFrameKind kind, c
             if (before.At(x, y) != Wallpaper) lowest = y;
     const int below = lowest + 1 + FormShadow;
     return [kind, before, below](const Shot& shot) -> std::string {
-        if (Crop(shot, 0, 0, ScreenWidth, TopBarHeight) != Crop(before, 0, 0, ScreenWidth, TopBarHeight)) return "the top bar was drawn over";
+        // The top bar's Activities button: its clock goes on, as does the
+        // remote desktop's mark at its right.
+        if (Crop(shot, 0, 0, ActivitiesWidth, TopBarHeight) != Crop(before, 0, 0, ActivitiesWidth, TopBarHeight))
+            return "the top bar was drawn over";
         for (int y = TopBarHeight; y < below; ++y)
             for (int x = 0; x < ScreenWidth; ++x)
                 if (before.At(x, y) != Wallpaper && shot.At(x, y) != before.At(x, y))
