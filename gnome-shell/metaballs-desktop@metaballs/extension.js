@@ -9,8 +9,8 @@
 // The background's windows are on every workspace, out of the window list,
 // below every other window, never focused; their surfaces take no input, so
 // clicks reach the desktop. The overlay's windows are full screen, each on
-// its monitor, over the top bar, with the focus; the overview closes
-// first, so that the first key reaches the overlay, which ends at once.
+// its monitor, over the top bar, with the focus (the program closes the
+// overview first, so that the first key reaches the overlay, which ends).
 // No overlay starts while the screen is locked, and the lock screen always
 // shows above client windows.
 //
@@ -119,8 +119,6 @@ class MetaballsDesktop {
         let client, subprocess;
         try {
             client = Meta.WaylandClient.new(launcher);
-            if (kind === 'overlay')
-                this._clearTheWay();
             subprocess = client.spawnv(global.display, [program, ...args]);
         } finally {
             // The program's ends of its Wayland socket and of the caller's
@@ -145,12 +143,6 @@ class MetaballsDesktop {
         return pid;
     }
 
-    // Closes the overview, which would take the overlay's first key into
-    // its search (an open menu of the top bar closes as the overlay shows).
-    _clearTheWay() {
-        Main.overview.hide();
-    }
-
     _hostedOf(window) {
         for (const hosted of this._hosted ?? []) {
             if (hosted.client.owns_window(window))
@@ -170,8 +162,6 @@ class MetaballsDesktop {
             window.stick();
             window.connect('notify::title', () => this._place(window));
             window.connect('shown', () => this._place(window));
-        } else {
-            window.connect('shown', () => this._clearTheWay());
         }
     }
 
