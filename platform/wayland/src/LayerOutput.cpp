@@ -19,25 +19,6 @@ constexpr std::uint32_t EveryEdge = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYE
 // Not moved for panels' zones: the background lies under them too.
 constexpr std::int32_t UnderEveryZone = -1;
 
-// The buffer's size in device pixels, and how the compositor is to map it
-// onto the surface: by a whole buffer scale, or through the viewport.
-struct DeviceSize {
-    int width;
-    int height;
-    int bufferScale;
-    bool throughViewport;
-};
-
-DeviceSize DevicePixels(int width, int height, int scale, int modeWidth, int modeHeight, bool viewport)
-{
-    // A whole scale loses less than a device pixel of the surface to each
-    // logical one the compositor rounds its size down to.
-    const bool whole = scale == 1 || modeWidth <= 0 || modeHeight <= 0 ||
-                       (std::abs(width * scale - modeWidth) < scale && std::abs(height * scale - modeHeight) < scale);
-    if (whole || !viewport) return {width * scale, height * scale, scale, false};
-    return {modeWidth, modeHeight, 1, true};
-}
-
 void OutputDone(void*, wl_output*) {}
 void NoPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
 void NamesDone(void*, zxdg_output_v1*) {}
@@ -200,15 +181,24 @@ void TLayerOutput::FrameDone(void* data, wl_callback* callback, std::uint32_t)
     static_cast<TLayerOutput*>(data)->frameAsked_ = nullptr;
 }
 
+TLayerOutput::TDeviceSize TLayerOutput::DevicePixels() const
+{
+    const int modeWidth = turned_ ? modeHeight_ : modeWidth_;
+    const int modeHeight = turned_ ? modeWidth_ : modeHeight_;
+    // A whole scale loses less than a device pixel of the surface to each
+    // logical one the compositor rounds its size down to.
+    const bool whole = scale_ == 1 || modeWidth <= 0 || modeHeight <= 0 ||
+                       (std::abs(width_ * scale_ - modeWidth) < scale_ && std::abs(height_ * scale_ - modeHeight) < scale_);
+    if (whole || viewport_ == nullptr) return {width_ * scale_, height_ * scale_, scale_, false};
+    return {modeWidth, modeHeight, 1, true};
+}
+
 void TLayerOutput::MapBlack(wl_shm* shm)
 {
     if (!configured_) return;
-    const int modeWidth = turned_ ? modeHeight_ : modeWidth_;
-    const int modeHeight = turned_ ? modeWidth_ : modeHeight_;
-    const DeviceSize device = DevicePixels(width_, height_, scale_, modeWidth, modeHeight, viewport_ != nullptr);
+    const TDeviceSize device = DevicePixels();
     // A new buffer's memory is zero, black, with no frame placed in it yet.
-    if (TShmBuffer* buffer = buffers_.Free(shm, device.width, device.height))
-        Attach(*buffer, device.bufferScale, device.throughViewport, TFrame::NotAsked);
+    if (TShmBuffer* buffer = buffers_.Free(shm, device.width, device.height)) Attach(*buffer, device, TFrame::NotAsked);
 }
 
 void TLayerOutput::Present(const TBitmap& frame, wl_shm* shm)
@@ -219,9 +209,7 @@ void TLayerOutput::Present(const TBitmap& frame, wl_shm* shm)
     // output tells it rounded up, and the surface's size times that is not
     // what the output shows: the buffer is the output's mode, which the
     // viewport maps onto the surface.
-    const int modeWidth = turned_ ? modeHeight_ : modeWidth_;
-    const int modeHeight = turned_ ? modeWidth_ : modeHeight_;
-    const DeviceSize device = DevicePixels(width_, height_, scale_, modeWidth, modeHeight, viewport_ != nullptr);
+    const TDeviceSize device = DevicePixels();
     TShmBuffer* buffer = buffers_.Free(shm, device.width, device.height);
     if (buffer == nullptr) return;
     // Centred; on an output smaller than the frame at scale 1 the offsets go
@@ -239,15 +227,16 @@ void TLayerOutput::Present(const TBitmap& frame, wl_shm* shm)
     if (shown.Width > 0 && shown.Height > 0)
         EnlargeInto(buffer->pixels + static_cast<std::size_t>(shown.Top) * stride + static_cast<std::size_t>(shown.Left) * 4, stride,
                     frame.ScanLine(0), frame.Width(), 32, scale, left, top, shown);
-    Attach(*buffer, device.bufferScale, device.throughViewport, TFrame::Asked);
+    Attach(*buffer, device, TFrame::Asked);
 }
 
-void TLayerOutput::Attach(TShmBuffer& buffer, int bufferScale, bool throughViewport, TFrame frame)
+void TLayerOutput::Attach(TShmBuffer& buffer, TDeviceSize device, TFrame frame)
 {
     static constexpr wl_callback_listener FrameListener{FrameDone};
-    wl_surface_set_buffer_scale(surface_, bufferScale);
+    wl_surface_set_buffer_scale(surface_, device.bufferScale);
     // -1 unsets the destination: the buffer scale maps the buffer then.
-    if (viewport_ != nullptr) wp_viewport_set_destination(viewport_, throughViewport ? width_ : -1, throughViewport ? height_ : -1);
+    if (viewport_ != nullptr)
+        wp_viewport_set_destination(viewport_, device.throughViewport ? width_ : -1, device.throughViewport ? height_ : -1);
     wl_surface_attach(surface_, buffer.buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, buffer.width, buffer.height);
     if (frame == TFrame::Asked) {

@@ -85,10 +85,19 @@ private:
     static void OutputName(void* data, zxdg_output_v1*, const char* name);
     static void FrameDone(void* data, wl_callback* callback, std::uint32_t);
     void AddWindow(const TSurfaceMaking& making);
-    // Attaches the buffer drawn, in device pixels mapped by the buffer scale
-    // or through the viewport, and commits it, asking for the next frame or not.
+    // The buffer's size in device pixels, and how the compositor is to map
+    // it onto the surface: by a whole buffer scale, or through the viewport
+    // (at an output scale of no whole number, onto a buffer of its mode).
+    struct TDeviceSize {
+        int width;
+        int height;
+        int bufferScale;
+        bool throughViewport;
+    };
+    TDeviceSize DevicePixels() const;
+    // Attaches the buffer drawn and commits it, asking for the next frame or not.
     enum class TFrame { NotAsked, Asked };
-    void Attach(TShmBuffer& buffer, int bufferScale, bool throughViewport, TFrame frame);
+    void Attach(TShmBuffer& buffer, TDeviceSize device, TFrame frame);
 
     std::uint32_t name_;
     wl_output* output_;
