@@ -4,6 +4,7 @@
 // back by the shell's screenshot service.
 #include "overlay_state.h"
 #include "frame_check.h"
+#include "saver_fixture.h"
 #include "gnome_wayland_session.h"
 #include "viewers.h"
 
@@ -118,15 +119,7 @@ private:
 // that passes it too: the frames go on; the program runs all along.
 void WaitForAnimation(const HostingSession& session, const std::function<std::string(const Shot&)>& wrong, const ChildProcess& program)
 {
-    Shot first;
-    EXPECT_TRUE(WaitUntil([&] { return wrong(first = session.Gnome().Grab()).empty() || !program.Running(); }, PictureTime) &&
-                program.Running())
-        << wrong(first) << session.Said();
-    Shot next;
-    const auto moved = [&](const Shot& shot) { return shot == first ? std::string("no new frame") : wrong(shot); };
-    EXPECT_TRUE(WaitUntil([&] { return moved(next = session.Gnome().Grab()).empty() || !program.Running(); }, PictureTime) &&
-                program.Running())
-        << moved(next) << session.Said();
+    WaitForAnimation([&] { return session.Gnome().Grab(); }, wrong, program, [&] { return session.Said(); });
 }
 
 // The background's frame, centred on the monitor below the top bar, in

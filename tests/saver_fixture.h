@@ -18,29 +18,45 @@ inline std::string SaidFile(const XSession& x) { return x.RuntimeDir() + "/saver
 inline std::string SaidIn(const XSession& x) { return FileText(SaidFile(x)); }
 
 
-// Waits until the picture of the window's area passes the check, and returns it.
-inline Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
-                    const ChildProcess& program)
+// Waits until the picture the grab takes passes the check, and returns it;
+// the program runs all along, or what it said is told.
+inline Shot WaitForPicture(const std::function<Shot()>& grab, const std::function<std::string(const Shot&)>& wrong,
+                           const ChildProcess& program, const std::function<std::string()>& said)
 {
     Shot shot;
     WaitUntil(
         [&] {
-            shot = Grab(x.Connection(), window, area.left, area.top, area.width, area.height);
+            shot = grab();
             return wrong(shot).empty() || !program.Running();
         },
         PictureTime);
-    EXPECT_EQ(wrong(shot), "") << SaidIn(x);
-    EXPECT_TRUE(program.Running()) << SaidIn(x);
+    EXPECT_EQ(wrong(shot), "") << said();
+    EXPECT_TRUE(program.Running()) << said();
     return shot;
 }
 
-// Waits until the window's area passes the check, and then until it shows
-// another picture that passes it too: the frames go on there.
+// Waits until the picture passes the check, and then until it shows another
+// that passes it too: the frames go on there.
+inline void WaitForAnimation(const std::function<Shot()>& grab, const std::function<std::string(const Shot&)>& wrong,
+                             const ChildProcess& program, const std::function<std::string()>& said)
+{
+    const Shot first = WaitForPicture(grab, wrong, program, said);
+    WaitForPicture(grab, [&](const Shot& shot) { return shot == first ? std::string("no new frame") : wrong(shot); }, program, said);
+}
+
+// The same for the picture of an X window's area.
+inline Shot WaitForPicture(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
+                           const ChildProcess& program)
+{
+    return WaitForPicture([&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); }, wrong, program,
+                          [&] { return SaidIn(x); });
+}
+
 inline void WaitForAnimation(const XSession& x, unsigned long window, Area area, const std::function<std::string(const Shot&)>& wrong,
                              const ChildProcess& program)
 {
-    const Shot first = WaitForPicture(x, window, area, wrong, program);
-    WaitForPicture(x, window, area, [&](const Shot& shot) { return shot == first ? std::string("no new frame") : wrong(shot); }, program);
+    WaitForAnimation([&] { return Grab(x.Connection(), window, area.left, area.top, area.width, area.height); }, wrong, program,
+                     [&] { return SaidIn(x); });
 }
 
 // A viewer drawing as a screensaver into a window that the test made.

@@ -3,6 +3,7 @@
 // A sway session with two outputs, a viewer started in it, and the waits
 // for what its outputs show.
 #include "frame_check.h"
+#include "saver_fixture.h"
 #include "viewers.h"
 #include "wayland_session.h"
 
@@ -43,16 +44,7 @@ protected:
     Shot WaitForOutput(const OutputUnderTest& output, const std::function<std::string(const Shot&)>& wrong,
                        const ChildProcess& program) const
     {
-        Shot shot;
-        WaitUntil(
-            [&] {
-                shot = sway_.Grab(output.name);
-                return wrong(shot).empty() || !program.Running();
-            },
-            PictureTime);
-        EXPECT_EQ(wrong(shot), "") << output.name << ": " << Said();
-        EXPECT_TRUE(program.Running()) << Said();
-        return shot;
+        return WaitForPicture([&] { return sway_.Grab(output.name); }, wrong, program, [&] { return std::string(output.name) + ": " + Said(); });
     }
 
     static std::function<std::string(const Shot&)> FrameCheck(const TViewerUnderTest& viewer, const OutputUnderTest& output)
