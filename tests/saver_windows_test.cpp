@@ -44,10 +44,12 @@ TEST(SaverWindows, DrawWhatTheScreenShowsOfAWindowFarLargerThanItAndGoOn)
         shot = next;
     }
     // Memory stays that of a small window: the frame goes in bands. A frame
-    // of the whole window would take 244 MiB; the program takes about 18, and
-    // in the sanitizer build, whose allocator holds freed memory back for a
-    // while, 46 to 50.
+    // of the whole window would take 244 MiB; the program takes about 18.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed memory is held back, up to 256 MiB, to
+    // catch late uses, so the peak says nothing there.
     EXPECT_LT(saver.Program().MemoryKiB("VmHWM"), 64 * 1024) << saver.Said();
+#endif
 
     // Back to a small window: the frame fits it again.
     MoveWindow(x.Connection(), window, 0, 0);
