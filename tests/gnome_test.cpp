@@ -164,14 +164,14 @@ class GnomeOverlayOnX11 : public ::testing::TestWithParam<TEnding> {};
 
 // The overlay covers every window and the top bar, also where the overview
 // was open (it is closed first: the shell holds the keyboard while it
-// shows), until the first input, which ends it with status 0. (mutter
-// takes no focus given back behind its back: the focus goes nowhere.)
+// shows), until the first input, which ends it with status 0 and gives
+// the focus back to the window that had it.
 TEST_P(GnomeOverlayOnX11, CoversEverythingUntilTheFirstInput)
 {
     const GnomeSession gnome;
     const XSession& x = gnome.X();
     const unsigned long root = ScreenRoot(x.Connection());
-    FocusedWindow(x);
+    const unsigned long window = FocusedWindow(x);
     RunCommand("xdotool mousemove 300 300");
     if (GetParam() == TEnding::KeyOverTheOverview) {
         RunCommand("xdotool key super");
@@ -187,6 +187,7 @@ TEST_P(GnomeOverlayOnX11, CoversEverythingUntilTheFirstInput)
     EXPECT_EQ(overlay.WaitExit(EndingTime), 0) << SaidIn(x);
     EXPECT_EQ(SaidIn(x), "");
     EXPECT_FALSE(gnome.OverviewActive());
+    EXPECT_TRUE(WaitUntil([&] { return Focus() == std::to_string(window) + "\n"; }, PictureTime)) << "the focus is not back: " << Focus();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnding, GnomeOverlayOnX11, ::testing::Values(TEnding::Key, TEnding::Motion, TEnding::KeyOverTheOverview),

@@ -8,6 +8,7 @@
 #include "OwnWindow.h"
 #include "XcbReply.h"
 
+#include <xcb/xcb_aux.h>
 #include <xcb/xcb_event.h>
 
 #include <algorithm>
@@ -220,9 +221,10 @@ TOverlayWindow::~TOverlayWindow()
             xcb_set_input_focus(connection_, revertBefore_, focusBefore_, XCB_CURRENT_TIME);
         xcb_destroy_window(connection_, window_);
         if (cursor_ != XCB_NONE) xcb_free_cursor(connection_, cursor_);
-        // The connection's end sends nothing still in its buffer: without
-        // this, the focus was never given back.
-        xcb_flush(connection_);
+        // Waited for: the server may drop what it has not yet read of a
+        // connection that closes with events still unread at this end, and
+        // the focus stayed nowhere.
+        xcb_aux_sync(connection_);
     }
     xcb_disconnect(connection_);
 }
