@@ -6,8 +6,10 @@ set -euo pipefail
 build_packages=(cmake g++ make pkgconf qt6-base-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-shape0-dev libxcb-util-dev libxcb-ewmh-dev libxcb-icccm4-dev libwayland-dev wayland-protocols libsystemd-dev fonts-dejavu-core)
 test_packages=(libgtest-dev xvfb xserver-xephyr x11-xserver-utils sway sway-backgrounds grim wtype swayidle swaylock jq openbox marco mate-settings-daemon-common caja xfwm4 xfdesktop4 pcmanfm pcmanfm-qt dbus-daemon dconf-gsettings-backend dconf-service libglib2.0-bin xcompmgr xdotool libx11-dev libxdamage-dev libxfixes-dev libxres-dev xscreensaver xsecurelock i3lock xautolock xss-lock python3-gi gir1.2-gdkpixbuf-2.0 dbus-bin mate-screensaver mandoc desktop-file-utils appstream libxml2-utils weston qt6-wayland dpkg-dev x11-utils)
 # Plasma's parts and GNOME's shell without what they recommend, which is
-# most of a KDE or GNOME desktop.
-lean_test_packages=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop gnome-shell gjs)
+# most of a KDE or GNOME desktop; and PipeWire's daemon and GStreamer's
+# reader of its streams, with which mutter adds monitors while the shell
+# runs, without the session manager they recommend.
+lean_test_packages=(kwin-x11 kwin-wayland plasma-workspace plasma-desktop gnome-shell gjs pipewire-bin gstreamer1.0-pipewire gir1.2-gstreamer-1.0)
 bench_packages=(libbenchmark-dev libx11-dev libxext-dev sway wtype xcompmgr libgtest-dev openbox libxdamage-dev xscreensaver-data xvfb python3 xdotool x11-utils weston qt6-wayland)
 package_packages=(dpkg-dev xvfb xdotool x11-utils lintian mate-screensaver dbus-daemon)
 fresh_packages=(mmdebstrap git)

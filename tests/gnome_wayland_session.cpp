@@ -2,7 +2,9 @@
 
 #include "wayland_session.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <poll.h>
 #include <sstream>
@@ -157,6 +159,37 @@ bool GnomeWaylandSession::Input(const std::string& command) const
         answer += c;
     }
     return false;
+}
+
+GnomeWaylandSession::AddedMonitor::AddedMonitor(const GnomeWaylandSession& session, int width, int height)
+{
+    const std::string dir = session.bus_.Dir();
+    if (!session.pipewire_) {
+        session.pipewire_.emplace(session.bus_.Command({"pipewire"}), -1, dir + "/pipewire.log");
+        if (!WaitUntil([&] { return std::filesystem::exists(dir + "/pipewire-0") || !session.pipewire_->Running(); }, PictureTime) ||
+            !session.pipewire_->Running())
+            throw std::runtime_error("PipeWire does not start:\n" + FileText(dir + "/pipewire.log"));
+    }
+    std::string log = dir + "/gnome_monitor-XXXXXX";
+    const int fd = mkstemp(log.data());
+    if (fd < 0) throw std::runtime_error("cannot make the monitor tool's log");
+    close(fd);
+    tool_.emplace(session.bus_.Command({"/usr/bin/python3", "-B", GNOME_MONITOR_PATH, std::to_string(width), std::to_string(height)}), -1,
+                  log);
+    const bool ready = WaitUntil([&] { return FileText(log).find("ready") != std::string::npos || !tool_->Running(); }, PictureTime);
+    std::istringstream said(FileText(log));
+    std::string word;
+    if (!ready || !(said >> word >> place_.left >> place_.top) || word != "ready")
+        throw std::runtime_error("mutter adds no monitor:\n" + FileText(log));
+    place_.width = width;
+    place_.height = height;
+}
+
+GnomeWaylandSession::AddedMonitor::~AddedMonitor()
+{
+    // The tool ends mutter's session, which removes the monitor, before it ends.
+    kill(tool_->Pid(), SIGTERM);
+    tool_->WaitExit(EndingTime);
 }
 
 bool GnomeWaylandSession::OverviewActive() const

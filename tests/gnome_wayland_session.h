@@ -73,6 +73,30 @@ public:
     // Clicks a pointer button (1 left, 2 middle, 3 right) where the pointer is.
     bool Click(int button = 1) const;
 
+    // A monitor added while the session runs, by mutter's screen cast
+    // service, on a PipeWire daemon of the session's; the shell lays it out
+    // right of the others, and removes it when this ends.
+    class AddedMonitor {
+    public:
+        AddedMonitor(const AddedMonitor&) = delete;
+        AddedMonitor& operator=(const AddedMonitor&) = delete;
+        // Stops mutter's session of the monitor, which removes it.
+        ~AddedMonitor();
+        // Where it lies on the screen.
+        const Area& Place() const { return place_; }
+
+    private:
+        friend class GnomeWaylandSession;
+        AddedMonitor(const GnomeWaylandSession& session, int width, int height);
+
+        Area place_;
+        // The tool that keeps the monitor: mutter's stream session, and
+        // its monitor, end with it.
+        std::optional<ChildProcess> tool_;
+    };
+    // Throws where the shell adds no monitor.
+    AddedMonitor AddMonitor(int width, int height) const { return AddedMonitor(*this, width, height); }
+
     bool OverviewActive() const;
     // What the shell answers to a method of its screensaver's interface
     // (Lock, GetActive), as gdbus prints it.
@@ -102,6 +126,9 @@ private:
     SessionBus bus_;
     // GDM's stand-in: the shell offers to lock only where it answers.
     SystemBus system_;
+    // The PipeWire daemon mutter's screen casts need, and so the monitors
+    // added; started with the first of them, it ends after the shell.
+    mutable std::optional<ChildProcess> pipewire_;
     std::optional<ChildProcess> shell_;
     // A socket's end, closed with its owner.
     struct TSocket {
