@@ -158,6 +158,19 @@ std::function<std::string(const Shot&)> BackgroundOn(TFrameKind kind, Area monit
     };
 }
 
+// Waits until the monitor shows the background's frame, and then another
+// there: that monitor's own frames go on, whatever the others show.
+void WaitForAnimationOn(const HostingSession& session, TFrameKind kind, Area monitor, const ChildProcess& program)
+{
+    const auto grab = [&] { return session.Gnome().Grab(); };
+    const auto said = [&] { return session.Said(); };
+    const auto wrong = BackgroundOn(kind, monitor);
+    const auto there = [monitor](const Shot& shot) { return Crop(shot, monitor.left, monitor.top, monitor.width, monitor.height); };
+    const Shot first = there(WaitForPicture(grab, wrong, program, said));
+    WaitForPicture(grab, [&](const Shot& shot) { return there(shot) == first ? std::string("no new frame there") : wrong(shot); }, program,
+                   said);
+}
+
 // The overlay's frame over the whole screen, top bar and windows alike.
 std::function<std::string(const Shot&)> OverlayFrame(TFrameKind kind)
 {
@@ -235,6 +248,28 @@ TEST(GnomeBackgroundOnMonitors, ShowsAFrameOnEachMonitor)
         SCOPED_TRACE("monitor at " + std::to_string(monitor.left) + "," + std::to_string(monitor.top));
         WaitForAnimation(session, BackgroundOn(TFrameKind::Smooth, monitor), program);
     }
+    EXPECT_EQ(session.Said(), "");
+}
+
+// A monitor plugged in while the background runs gets its own frames, and
+// the first keeps its own; unplugged, it takes nothing with it: the first
+// goes on, and the program with it, silent.
+TEST(GnomeBackgroundOnMonitors, FollowsAMonitorAddedAndRemoved)
+{
+    const HostingSession session;
+    const GnomeWaylandSession& gnome = session.Gnome();
+    const Area first = gnome.Monitors().front();
+    const ChildProcess program = session.Start({QUELLET_PATH, "--background"});
+    WaitForAnimationOn(session, TFrameKind::Fast, first, program);
+    {
+        const GnomeWaylandSession::AddedMonitor added = gnome.AddMonitor(800, 600);
+        for (const Area& monitor : {added.Place(), first}) {
+            SCOPED_TRACE("monitor at " + std::to_string(monitor.left) + "," + std::to_string(monitor.top));
+            WaitForAnimationOn(session, TFrameKind::Fast, monitor, program);
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return gnome.Grab().width == first.width; }, PictureTime)) << "the monitor is still there";
+    WaitForAnimationOn(session, TFrameKind::Fast, first, program);
     EXPECT_EQ(session.Said(), "");
 }
 
