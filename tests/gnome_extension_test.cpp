@@ -246,7 +246,7 @@ TEST(GnomeBackgroundOnMonitors, ShowsAFrameOnEachMonitor)
     const ChildProcess program = session.Start({ORLUME_PATH, "--background"});
     for (const Area& monitor : session.Gnome().Monitors()) {
         SCOPED_TRACE("monitor at " + std::to_string(monitor.left) + "," + std::to_string(monitor.top));
-        WaitForAnimation(session, BackgroundOn(TFrameKind::Smooth, monitor), program);
+        WaitForAnimationOn(session, TFrameKind::Smooth, monitor, program);
     }
     EXPECT_EQ(session.Said(), "");
 }
