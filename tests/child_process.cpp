@@ -178,6 +178,12 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+bool WaitUntilReady(const ChildProcess& tool, const std::string& errorFile)
+{
+    WaitUntil([&] { return FileText(errorFile).find("ready") != std::string::npos || !tool.Running(); }, PictureTime);
+    return tool.Running() && FileText(errorFile).find("ready") != std::string::npos;
+}
+
 std::vector<int> SharedMemoryCreatedBy(int pid)
 {
     // A line of the kernel's table: key, id, permissions, size, creator's pid, ...

@@ -65,6 +65,10 @@ void Pause(std::chrono::milliseconds duration);
 // Waits until the condition holds or the time is up; returns whether it held.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds every = std::chrono::milliseconds(20));
+// Waits until a tool of the tests' own (tests/tools) says "ready" on its
+// standard error, which goes to errorFile, as each does once it serves;
+// false where it ended first or the time is up.
+bool WaitUntilReady(const ChildProcess& tool, const std::string& errorFile);
 
 // The shared memory segments in the system that this process created, by
 // their ids: none may stay once the process and its connections are gone.

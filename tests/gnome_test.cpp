@@ -262,7 +262,7 @@ TEST_P(GnomeIdleOnX11, ShowsTheOverlayEachIdleTimeUnlessLockedOrInhibited)
         inhibitor.emplace(gnome.Bus().Command({"sh", "-c", "DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS exec /usr/bin/python3 -B " +
                                                                std::string(SESSION_MANAGER_PATH)}),
                           -1, log);
-        ASSERT_TRUE(WaitUntil([&] { return FileText(log).find("ready") != std::string::npos; }, PictureTime)) << FileText(log);
+        ASSERT_TRUE(WaitUntilReady(*inhibitor, log)) << FileText(log);
     }
     if (GetParam() == TIdleState::Locked) {
         ASSERT_TRUE(WaitUntil([&] { return gnome.ScreenSaver("GetActive") == "(false,)\n"; }, PictureTime, 100ms));

@@ -71,8 +71,7 @@ GnomeWaylandSession::GnomeWaylandSession(const TGnomeSetup& setup)
     toolsEnd.fd = ends[1];
     const std::string inputLog = bus_.Dir() + "/gnome_input.log";
     inputTool_.emplace(bus_.Command({"/usr/bin/python3", "-B", GNOME_INPUT_PATH, std::to_string(toolsEnd.fd)}), toolsEnd.fd, inputLog);
-    const bool ready = WaitUntil([&] { return FileText(inputLog).find("ready") != std::string::npos || !inputTool_->Running(); }, PictureTime);
-    if (!ready || !inputTool_->Running()) throw std::runtime_error("mutter's remote desktop gives no input:\n" + FileText(inputLog));
+    if (!WaitUntilReady(*inputTool_, inputLog)) throw std::runtime_error("mutter's remote desktop gives no input:\n" + FileText(inputLog));
 
     // A key while the overview still opens finds none to close.
     const auto closed = [&] { return Key("Escape") && WaitUntil([&] { return !OverviewActive(); }, 500ms); };
@@ -176,7 +175,7 @@ GnomeWaylandSession::AddedMonitor::AddedMonitor(const GnomeWaylandSession& sessi
     close(fd);
     tool_.emplace(session.bus_.Command({"/usr/bin/python3", "-B", GNOME_MONITOR_PATH, std::to_string(width), std::to_string(height)}), -1,
                   log);
-    const bool ready = WaitUntil([&] { return FileText(log).find("ready") != std::string::npos || !tool_->Running(); }, PictureTime);
+    const bool ready = WaitUntilReady(*tool_, log);
     std::istringstream said(FileText(log));
     std::string word;
     if (!ready || !(said >> word >> place_.left >> place_.top) || word != "ready")

@@ -10,8 +10,7 @@ SystemBus::SystemBus(const std::string& dir, const std::string& standIn, const s
     bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--address=" + Address()}, -1, dir + "/system_bus.log");
     if (!WaitUntil([&] { return std::filesystem::exists(socket_); }, PictureTime)) throw std::runtime_error("dbus-daemon did not start");
     standIn_.emplace(std::vector<std::string>{"env", "DBUS_SYSTEM_BUS_ADDRESS=" + Address(), "/usr/bin/python3", "-B", standIn}, -1, log_);
-    const bool ready = WaitUntil([&] { return FileText(log_).find("ready") != std::string::npos || !standIn_->Running(); }, PictureTime);
-    if (!ready || !standIn_->Running()) throw std::runtime_error("the stand-in for " + name + " does not serve:\n" + FileText(log_));
+    if (!WaitUntilReady(*standIn_, log_)) throw std::runtime_error("the stand-in for " + name + " does not serve:\n" + FileText(log_));
 }
 
 SystemBus::~SystemBus()
